@@ -1,0 +1,44 @@
+# Project-wide settings and the helpers every component uses.
+set(ORVEL_THIRD_PARTY ${CMAKE_SOURCE_DIR}/third_party)
+set(ORVEL_SCRIPTS ${CMAKE_SOURCE_DIR}/scripts)
+set(ORVEL_WINEPREFIX ${CMAKE_SOURCE_DIR}/build/wineprefix CACHE PATH "Wine prefix for the tests")
+set(ORVEL_SANITIZE "" CACHE STRING "Sanitizers for the native build, e.g. address,undefined")
+
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" OR NOT WIN32)
+  set(ORVEL_RUNS_HERE ON)   # programs of this build can execute on this machine
+else()
+  set(ORVEL_RUNS_HERE OFF)
+endif()
+
+if(WIN32)
+  # Windows programs run under Wine; the runner prints their output and returns their exit code.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${ORVEL_SCRIPTS}/wine-run --prefix ${ORVEL_WINEPREFIX})
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+endif()
+
+if(ORVEL_SANITIZE)
+  add_compile_options(-fsanitize=${ORVEL_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${ORVEL_SANITIZE})
+endif()
+
+# GoogleTest from Debian's source package, built with this build's compiler and flags.
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+# Warnings are errors in our own code.
+function(orvel_strict target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# A GoogleTest executable registered as one CTest test (run under Wine on Windows builds).
+function(orvel_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  orvel_strict(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  if(ORVEL_RUNS_HERE)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  endif()
+endfunction()

@@ -1,0 +1,11 @@
+# Joins module-definition files of one DLL into one: the first header, then every export.
+set(text "NAME NODE.EXE\nEXPORTS\n")
+foreach(def ${DEFS})
+  file(STRINGS ${def} lines)
+  foreach(line ${lines})
+    if(NOT line MATCHES "^(NAME|EXPORTS)")
+      string(APPEND text "${line}\n")
+    endif()
+  endforeach()
+endforeach()
+file(WRITE ${OUT} "${text}")

@@ -1,0 +1,12 @@
+set(CMAKE_C_COMPILER ${ORVEL_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ORVEL_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${ORVEL_TRIPLE}-windres)
+set(CMAKE_DLLTOOL ${ORVEL_TRIPLE}-dlltool)
+set(CMAKE_FIND_ROOT_PATH /usr/${ORVEL_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# No MinGW runtime DLL next to the programs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
