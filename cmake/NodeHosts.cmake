@@ -31,7 +31,11 @@ function(orvel_wine_node_test name file)
 endfunction()
 
 # A "node --test" file run by this machine's Node 20; it starts Node 10 children itself.
+# Not in the TSan build: Node 10 itself is not instrumented for it; the ASan build runs them.
 function(orvel_node10_test name file)
+  if(ORVEL_SANITIZE MATCHES "thread")
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "ENV" ${ARGN})
   set(env NODE10=${ORVEL_NODE10} ${ARG_ENV})
   if(ORVEL_SANITIZE MATCHES "address")

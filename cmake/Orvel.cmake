@@ -42,3 +42,22 @@ function(orvel_gtest name)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   endif()
 endfunction()
+
+# A libFuzzer target over a parser of outside input, run briefly as a test in the fuzz
+# preset from the seed files in its corpus folder.
+option(ORVEL_FUZZ "Build the libFuzzer targets (clang)" OFF)
+function(orvel_fuzz_target name)
+  if(NOT ORVEL_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  orvel_strict(${name})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+            ${ORVEL_SCRIPTS}/fuzz-run $<TARGET_FILE:${name}> ${ARG_CORPUS} ${work})
+endfunction()
