@@ -22,11 +22,11 @@ node::node_module make_module_record(const char* file, node::addon_register_func
   namespace {                                                                     \
   node::node_module name##_module =                                               \
       support::make_module_record(__FILE__, init, #name);                         \
-  void name##_register() { node_module_register(&name##_module); }                \
+  void RegisterModule() { node_module_register(&name##_module); }                 \
   struct name##_load_time_registration {                                          \
-    name##_load_time_registration() { name##_register(); }                        \
+    name##_load_time_registration() { RegisterModule(); }                         \
   } name##_registration;                                                          \
   }                                                                               \
   extern "C" {                                                                    \
-  SUPPORT_EXPORT void (*_register_##name##_)() = name##_register;                 \
+  SUPPORT_EXPORT void (*_register_##name##_)() = RegisterModule;                  \
   }
