@@ -19,7 +19,11 @@ class SpawnSettings {
   SpawnSettings() {
     ok_ = posix_spawn_file_actions_init(&actions_) == 0;
     ok_ = posix_spawnattr_init(&attributes_) == 0 && ok_;
-    // No handles are inherited beyond the standard three.
+    // No handles are inherited beyond the standard three, which the program shares with
+    // the host as a console program shares the host's console on Windows. Duplicating a
+    // descriptor onto itself clears its close-on-exec flag, which hosts set on them.
+    for (int fd = 0; fd < 3; ++fd)
+      ok_ = ok_ && posix_spawn_file_actions_adddup2(&actions_, fd, fd) == 0;
     ok_ = ok_ && posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0;
     // The program starts with default signal handling and nothing blocked, whatever the
     // host changed for itself.
