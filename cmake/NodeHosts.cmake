@@ -32,8 +32,10 @@ endfunction()
 
 # A "node --test" file run by this machine's Node 20; it starts Node 10 children itself.
 # Not in the TSan build: Node 10 itself is not instrumented for it; the ASan build runs them.
+# Not in the fuzz build either: its clang runtime cannot be preloaded beside the programs
+# those tests start, and the ASan build runs the same tests.
 function(orvel_node10_test name file)
-  if(ORVEL_SANITIZE MATCHES "thread")
+  if(ORVEL_SANITIZE MATCHES "thread" OR ORVEL_FUZZ)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "ENV" ${ARGN})
