@@ -47,7 +47,9 @@ void DailyLog::LogPrintf(const char* format, ...) {
   WriteLine(message);
 }
 
-void DailyLog::LogText(const char* text) { WriteLine(Format(kMessageCapacity, "%s", text)); }
+void DailyLog::LogText(const char* text) {
+  WriteLine(Format(kMessageCapacity, "%s", text ? text : ""));
+}
 
 void DailyLog::LogString(const std::string& text) { LogText(text.c_str()); }
 
