@@ -17,7 +17,6 @@ BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
 
 BOOL CToolTipCtrl::AddTool(CWnd* wnd, LPCWSTR text, const RECT& rect, UINT_PTR toolId) {
   TOOLINFOW info = ToolInfo(wnd, toolId, text);
-  info.uFlags = TTF_SUBCLASS;
   info.rect = rect;
   return static_cast<BOOL>(SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)));
 }

@@ -1,4 +1,5 @@
-// The framework's tooltip control: one tooltip window with tools over its parent's areas.
+// The framework's tooltip control: one tooltip window with tools over areas of its owner,
+// which relays its mouse messages to it (RelayEvent).
 #pragma once
 
 #include "window.h"

@@ -18,12 +18,16 @@ LRESULT XLabel::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_LABEL_ALIGN) {
     m_nAlign = static_cast<int>(wparam);
     Invalidate();
-  } else if (message == WM_LABEL_TEXT && (lparam == 0 || (lparam = reinterpret_cast<LPARAM>(TakeLabelText(lparam))))) {
+  } else if (message == WM_LABEL_TEXT) {
     // Null empties the label; a block that PostLabelText did not hand out is ignored.
-    wchar_t* text = reinterpret_cast<wchar_t*>(lparam);
-    m_strText = text;
-    std::free(text);
-    Invalidate();
+    if (!lparam) {
+      m_strText.Empty();
+      Invalidate();
+    } else if (wchar_t* text = TakeLabelText(lparam)) {
+      m_strText = text;
+      std::free(text);
+      Invalidate();
+    }
   }
   return CWnd::DefWindowProc(message, wparam, lparam);
 }
