@@ -1,0 +1,112 @@
+#include "scenario.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace hidsim {
+namespace {
+
+std::string Trim(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+bool ParseU16(const std::string& text, uint16_t* value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long number = std::strtoul(text.c_str(), &end, 0);
+  if (errno || *end || number > 0xFFFF || text[0] == '-') return false;
+  *value = static_cast<uint16_t>(number);
+  return true;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+bool ParseIds(const std::string& value, Identity* identity) {
+  std::vector<std::string> words = Words(value);
+  identity->present = true;
+  return words.size() == 2 && ParseU16(words[0], &identity->vendor_id) && ParseU16(words[1], &identity->product_id);
+}
+
+bool ParseInterface(const std::string& value, Identity* identity) {
+  std::vector<std::string> words = Words(value);
+  InterfaceSpec spec;
+  if (words.size() < 2 || !ParseU16(words[0], &spec.usage_page) || !ParseU16(words[1], &spec.usage)) return false;
+  for (size_t i = 2; i < words.size(); ++i) {
+    size_t eq = words[i].find('=');
+    if (eq == std::string::npos) return false;
+    std::string key = words[i].substr(0, eq);
+    uint16_t* field = key == "feature" ? &spec.feature_length
+                      : key == "input" ? &spec.input_length
+                      : key == "output" ? &spec.output_length
+                                        : nullptr;
+    if (!field || !ParseU16(words[i].substr(eq + 1), field)) return false;
+  }
+  identity->interfaces.push_back(spec);
+  return true;
+}
+
+bool ApplyKey(const std::string& key, const std::string& value, DeviceSpec* device) {
+  if (key == "name") {
+    device->name = value;
+    return true;
+  }
+  if (key == "mode") {
+    if (value != "normal" && value != "bootloader") return false;
+    device->mode = value == "normal" ? Mode::normal : Mode::bootloader;
+    return true;
+  }
+  if (key == "version") return ParseU16(value, &device->version);
+  if (key == "normal.ids") return ParseIds(value, &device->normal);
+  if (key == "bootloader.ids") return ParseIds(value, &device->bootloader);
+  if (key == "normal.interface") return ParseInterface(value, &device->normal);
+  if (key == "bootloader.interface") return ParseInterface(value, &device->bootloader);
+  return false;
+}
+
+}  // namespace
+
+bool ParseScenario(const std::string& text, Scenario* scenario, std::string* error) {
+  Scenario parsed;
+  std::istringstream in(text);
+  int number = 0;
+  auto fail = [&](const std::string& why) {
+    *error = "line " + std::to_string(number) + ": " + why;
+    return false;
+  };
+  for (std::string raw; std::getline(in, raw);) {
+    ++number;
+    std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    if (line == "[device]") {
+      parsed.devices.emplace_back();
+      continue;
+    }
+    if (line[0] == '[') return fail("unknown section " + line);
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) return fail("expected key = value");
+    if (parsed.devices.empty()) return fail("a key outside a [device] section");
+    std::string key = Trim(line.substr(0, eq));
+    if (!ApplyKey(key, Trim(line.substr(eq + 1)), &parsed.devices.back())) return fail("bad " + key + " entry");
+  }
+  for (const DeviceSpec& device : parsed.devices) {
+    const Identity& current = device.Current();
+    if (!current.present || current.interfaces.empty()) {
+      *error = "device " + device.name + ": no ids or interfaces for the mode it starts in";
+      return false;
+    }
+  }
+  *scenario = std::move(parsed);
+  return true;
+}
+
+}  // namespace hidsim

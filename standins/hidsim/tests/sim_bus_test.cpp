@@ -1,0 +1,109 @@
+#include "sim_bus.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace hidsim {
+namespace {
+
+class BusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(ParseScenario("[device]\nname = board\nversion = 0x0105\n"
+                              "normal.ids = 0x0B05 0x1A2B\n"
+                              "normal.interface = 0xFF01 1 feature=65\n"
+                              "normal.interface = 0xFF00 0xFF00 input=16\n"
+                              "bootloader.ids = 0x0B05 0x1A2C\n"
+                              "bootloader.interface = 0xFF01 1 feature=264\n"
+                              "[device]\nname = other\nmode = bootloader\n"
+                              "bootloader.ids = 0x1234 0x5678\n"
+                              "bootloader.interface = 0x0C 0x01 feature=9\n",
+                              &scenario, &error))
+        << error;
+    bus.Load(scenario);
+  }
+  uint32_t OpenInterface(size_t index) { return bus.Open(bus.Interfaces().at(index).path); }
+
+  Scenario scenario;
+  Bus bus;
+};
+
+TEST_F(BusTest, ListsEachDeviceInItsCurrentMode) {
+  std::vector<InterfaceInfo> list = bus.Interfaces();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].product_id, 0x1A2B);
+  EXPECT_EQ(list[0].version, 0x0105);
+  EXPECT_EQ(list[0].spec.feature_length, 65);
+  EXPECT_EQ(list[1].number, 1);
+  EXPECT_EQ(list[1].spec.usage_page, 0xFF00);
+  EXPECT_EQ(list[2].vendor_id, 0x1234);
+  EXPECT_EQ(list[2].product_id, 0x5678);
+  EXPECT_EQ(list[0].path.rfind("\\\\?\\hid#vid_0b05&pid_1a2b&mi_00#", 0), 0u) << list[0].path;
+  EXPECT_NE(list[0].path, list[1].path);
+}
+
+TEST_F(BusTest, OpensKnownPathsOnly) {
+  uint32_t handle = OpenInterface(1);
+  ASSERT_NE(handle, 0u);
+  InterfaceInfo info;
+  ASSERT_TRUE(bus.Describe(handle, &info));
+  EXPECT_EQ(info.spec.input_length, 16);
+  EXPECT_EQ(bus.Open("\\\\?\\hid#vid_0b05&pid_1a2b&mi_09#nothing"), 0u);
+  bus.Close(handle);
+  EXPECT_FALSE(bus.Describe(handle, &info));
+}
+
+TEST_F(BusTest, ReloadingMakesOldHandlesAndPathsStale) {
+  std::string oldPath = bus.Interfaces()[0].path;
+  uint32_t handle = bus.Open(oldPath);
+  bus.Load(scenario);
+  InterfaceInfo info;
+  EXPECT_FALSE(bus.Describe(handle, &info));
+  EXPECT_EQ(bus.Open(oldPath), 0u);
+}
+
+TEST_F(BusTest, ValidatesFeatureReports) {
+  uint32_t handle = OpenInterface(0);
+  uint32_t inputOnly = OpenInterface(1);
+  std::vector<uint8_t> report(65, 0);
+  report[0] = 0x07;
+  report[1] = 0x30;
+  EXPECT_FALSE(bus.SetFeature(handle, report.data(), 64));  // shorter than the feature report
+  std::vector<uint8_t> noId(65, 0);
+  EXPECT_FALSE(bus.SetFeature(handle, noId.data(), noId.size()));
+  EXPECT_FALSE(bus.SetFeature(inputOnly, report.data(), report.size()));  // no feature reports there
+  EXPECT_FALSE(bus.SetFeature(handle, report.data(), report.size()));     // no protocol takes the command
+  bus.Close(handle);
+  EXPECT_FALSE(bus.SetFeature(handle, report.data(), report.size()));
+  std::vector<std::string> journal = bus.Journal();
+  ASSERT_GE(journal.size(), 5u);
+  std::vector<std::string> last(journal.end() - 5, journal.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"feature board #0: refused: 64 bytes, the report has 65",
+                                            "feature board #0: refused: report id 0",
+                                            "feature board #1: refused: the interface has no feature report",
+                                            "feature board #0: refused: no protocol for command 48",
+                                            "feature refused: handle not open"}));
+}
+
+TEST_F(BusTest, ReadWithoutReportTimesOut) {
+  uint8_t buffer[32];
+  EXPECT_EQ(bus.ReadInput(OpenInterface(1), buffer, sizeof buffer, 10), 0);
+  EXPECT_EQ(bus.ReadInput(12345, buffer, sizeof buffer, 10), -1);
+}
+
+TEST_F(BusTest, ClosingEndsAWaitingRead) {
+  uint32_t handle = OpenInterface(1);
+  int result = 0;
+  std::thread reader([&] {
+    uint8_t buffer[32];
+    result = bus.ReadInput(handle, buffer, sizeof buffer, -1);
+  });
+  bus.Close(handle);  // whether the reader already waits or not, it must end with -1
+  reader.join();
+  EXPECT_EQ(result, -1);
+}
+
+}  // namespace
+}  // namespace hidsim
