@@ -15,9 +15,9 @@ using Info = v8::FunctionCallbackInfo<v8::Value>;
 using sysinfo::DeviceRecord;
 using sysinfo::SensorGroup;
 
-constexpr int32_t kProcessor = 4;
-constexpr int32_t kDisplayAdapter = 32;
-constexpr int32_t kMainboard = 1024;
+constexpr int32_t kProcessor = cpuid_sdk::kDeviceProcessor;
+constexpr int32_t kDisplayAdapter = cpuid_sdk::kDeviceDisplayAdapter;
+constexpr int32_t kMainboard = cpuid_sdk::kDeviceMainboard;
 
 sysinfo::MonitorState Monitor;
 // Kept for script; the module never calls it. A plain persistent handle: it is reset by
