@@ -1,4 +1,4 @@
-// Runs a script in a Node 10 child with the Tessaline module, in a folder of its own.
+// Runs a script in a Node 10 child with a support module, in a folder of its own.
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -8,16 +8,21 @@ const path = require('node:path');
 const preloadEnv = process.env.NODE10_PRELOAD ? { LD_PRELOAD: process.env.NODE10_PRELOAD } : {};
 
 function tempFolder() {
-  return fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'tessaline-')));
+  return fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'support-')));
 }
 
-// `body` runs after `const m = require(<Tessaline>)`; it must stay Node 10 syntax.
-function runTessaline(body, { cwd = tempFolder(), env = {}, timeout = 60000 } = {}) {
-  const script = `const m = require(process.env.TESSALINE);\n${body}`;
+// `body` runs after `const m = require(<the module named by the environment variable>)`;
+// it must stay Node 10 syntax.
+function runModule(variable, body, { cwd = tempFolder(), env = {}, timeout = 60000 } = {}) {
+  const script = `const m = require(process.env.${variable});\n${body}`;
   const result = spawnSync(process.env.NODE10, ['-e', script], {
     cwd, encoding: 'utf8', timeout, env: { ...process.env, ...preloadEnv, ...env },
   });
   return { ...result, cwd };
+}
+
+function runTessaline(body, options) {
+  return runModule('TESSALINE', body, options);
 }
 
 // The last line of the child's output, as JSON.
@@ -43,4 +48,4 @@ function logMessages(cwd) {
   return Object.values(files).flat().filter(Boolean).map((line) => line.slice(17));
 }
 
-module.exports = { tempFolder, runTessaline, lastJson, readLogs, logMessages };
+module.exports = { tempFolder, runModule, runTessaline, lastJson, readLogs, logMessages };

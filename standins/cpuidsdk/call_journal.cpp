@@ -1,0 +1,68 @@
+#include "call_journal.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+namespace cpuidsdk_standin {
+namespace {
+// Only trivially destructible statics: a host may still call in while it exits.
+std::atomic<int> running_calls{0};
+std::atomic<uint64_t> calls_entered{0};
+std::mutex journal_mutex;
+
+void Append(const std::string& line) {
+  const char* path = std::getenv("ORVEL_CPUIDSDK_JOURNAL");
+  if (!path || !*path) return;
+  std::lock_guard<std::mutex> lock(journal_mutex);
+  if (FILE* file = std::fopen(path, "a")) {
+    std::fprintf(file, "%s\n", line.c_str());
+    std::fclose(file);
+  }
+}
+
+void Sleep(uint32_t microseconds) {
+  timespec left{static_cast<time_t>(microseconds / 1000000),
+                static_cast<long>(microseconds % 1000000) * 1000};
+  while (nanosleep(&left, &left) != 0) {
+  }
+}
+}  // namespace
+
+JournalEntry::JournalEntry(const char* function) {
+  overlapped_ = running_calls.fetch_add(1) > 0;
+  entered_at_ = calls_entered.fetch_add(1) + 1;
+  line_ = std::to_string(static_cast<long>(syscall(SYS_gettid))) + " " + function;
+}
+
+JournalEntry::~JournalEntry() {
+  if (dwell_us_) Sleep(dwell_us_);
+  // A call entered after this one, while this one still runs.
+  if (calls_entered.load() != entered_at_) overlapped_ = true;
+  running_calls.fetch_sub(1);
+  if (overlapped_) line_ += " OVERLAP";
+  Append(line_);
+}
+
+JournalEntry& JournalEntry::Arg(int64_t value) {
+  line_ += " " + std::to_string(value);
+  return *this;
+}
+
+JournalEntry& JournalEntry::Arg(const char* text) {
+  line_ += " \"";
+  line_ += text ? text : "(null)";
+  line_ += "\"";
+  return *this;
+}
+
+JournalEntry& JournalEntry::Flag(const char* flag) {
+  line_ += " ";
+  line_ += flag;
+  return *this;
+}
+}  // namespace cpuidsdk_standin

@@ -1,0 +1,50 @@
+// Runs a script in a Node 10 child with the Ostrafen module, in a folder of its own that
+// holds the stand-in CPUID SDK under DllSDK, a scenario file and the SDK's call journal.
+const fs = require('node:fs');
+const path = require('node:path');
+const { runModule, tempFolder } = require('./node10');
+
+const FLAGS = new Set(['OVERLAP', 'BAD-INSTANCE', 'BEFORE-INIT', 'WITHHELD', 'UNKNOWN', 'NO-ROOM']);
+
+// The journal's calls: { tid, fn, args, flags }; null when no call was made.
+function readJournal(file) {
+  if (!fs.existsSync(file)) return null;
+  return fs.readFileSync(file, 'utf8').split('\n').filter(Boolean).map((line) => {
+    const [, tid, fn, rest] = line.match(/^(\d+) (\w+)(.*)$/);
+    const words = rest.match(/"[^"]*"|\S+/g) || [];
+    return {
+      tid: Number(tid), fn,
+      args: words.filter((w) => !FLAGS.has(w)).map((w) => (w[0] === '"' ? w.slice(1, -1) : Number(w))),
+      flags: words.filter((w) => FLAGS.has(w)),
+    };
+  });
+}
+
+// Script text that defines refreshes(): the SDK refreshes so far, read from the journal.
+const REFRESH_COUNTER = `
+function refreshes() {
+  try {
+    return require('fs').readFileSync(process.env.ORVEL_CPUIDSDK_JOURNAL, 'utf8')
+      .split('\\n').filter((l) => / RefreshInformation/.test(l)).length;
+  } catch (e) { return 0; }
+}`;
+
+// sdk: 'standin', 'without_query' (a library without "QueryInterface") or 'none'.
+function runOstrafen(body, { scenario = '', sdk = 'standin', timeout } = {}) {
+  const cwd = tempFolder();
+  const scenarioFile = path.join(cwd, 'scenario.txt');
+  const journalFile = path.join(cwd, 'journal.txt');
+  fs.writeFileSync(scenarioFile, scenario);
+  if (sdk !== 'none') {
+    const library = sdk === 'standin' ? process.env.CPUIDSDK : process.env.CPUIDSDK_WITHOUT_QUERY;
+    fs.mkdirSync(path.join(cwd, 'DllSDK'));
+    fs.symlinkSync(library, path.join(cwd, 'DllSDK', 'cpuidsdk64.dll'));
+  }
+  const result = runModule('OSTRAFEN', `${REFRESH_COUNTER}\n${body}`, {
+    cwd, timeout,
+    env: { ORVEL_CPUIDSDK_SCENARIO: scenarioFile, ORVEL_CPUIDSDK_JOURNAL: journalFile },
+  });
+  return { ...result, journal: readJournal(journalFile) };
+}
+
+module.exports = { runOstrafen };

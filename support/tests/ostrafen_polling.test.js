@@ -1,0 +1,88 @@
+// Ostrafen's poll thread seen from script in Node 10 children: the interval through the
+// SDK's refresh count, and ends of the host while it polls.
+const { test } = require('node:test');
+const assert = require('node:assert');
+const { lastJson } = require('./node10');
+const { runOstrafen } = require('./ostrafen');
+
+const MACHINE = `
+device 4 "CPU"
+sensor 0x2000 "Package" 40,41,42,43,44,45
+sensor 0xE000 "Load" 5
+device 32 "GPU"
+sensor 0x2000 "GPU" 50
+`;
+
+function assertNoOverlaps(journal) {
+  assert.deepStrictEqual(journal.filter((c) => c.flags.length), [], 'calls the SDK flagged');
+}
+
+test('ChangeTntervalTime as the refresh count shows it', () => {
+  const r = runOstrafen(`
+    const out = { code: m.Initialization() };
+    const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+    (async () => {
+      await sleep(300);
+      out.atDefault = refreshes();               // the start's refresh and the poll thread's first
+      out.zero = m.ChangeTntervalTime(0);
+      let before = refreshes();
+      await sleep(300);
+      out.backToBack = refreshes() - before;
+      out.forever = m.ChangeTntervalTime(4294967295);
+      await sleep(100);                          // the refresh in progress ends
+      before = refreshes();
+      await sleep(400);
+      out.whileForever = refreshes() - before;
+      out.short = m.ChangeTntervalTime(20);      // ends the endless wait
+      before = refreshes();
+      await sleep(400);
+      out.afterForever = refreshes() - before;
+      console.log(JSON.stringify(out));
+    })();`, { scenario: MACHINE });
+  assert.strictEqual(r.status, 0, r.stderr);
+  const out = lastJson(r);
+  assert.strictEqual(out.code, 1);
+  assert.deepStrictEqual([out.zero, out.forever, out.short], [1, 1, 1]);
+  assert.ok(out.atDefault >= 2 && out.atDefault <= 3, `refreshes at 500 ms: ${out.atDefault}`);
+  assert.ok(out.backToBack >= 20, `refreshes at 0 ms: ${out.backToBack}`);
+  assert.ok(out.whileForever <= 1, `refreshes while waiting for ever: ${out.whileForever}`);
+  assert.ok(out.afterForever >= 3, `refreshes after changing from for ever to 20 ms: ${out.afterForever}`);
+  assertNoOverlaps(r.journal);
+});
+
+test('script calls get the table between refreshes at interval 0, and readings follow the refreshes', () => {
+  const r = runOstrafen(`
+    m.Initialization();
+    m.ChangeTntervalTime(0);
+    const seen = [];
+    const deadline = Date.now() + 500;
+    while (Date.now() < deadline) seen.push(m.GetDeviceInfo().CPU.Temperature, m.GetCPUTemperatures());
+    console.log(JSON.stringify({ calls: seen.length, last: seen.slice(-2) }));`,
+  { scenario: `${MACHINE}\ndelay_us 200` });
+  assert.strictEqual(r.status, 0, r.stderr);
+  const out = lastJson(r);
+  assert.ok(out.calls >= 20, `script calls in 500 ms: ${out.calls}`);
+  assert.deepStrictEqual(out.last, [45, 45]);
+  assertNoOverlaps(r.journal);
+});
+
+test('the host ends cleanly while the poll thread runs', async (t) => {
+  const cases = [
+    { name: 'script ends at interval 0', body: 'm.Initialization(); m.ChangeTntervalTime(0); setTimeout(() => {}, 200);' },
+    { name: 'script ends during a long wait', body: 'm.Initialization(); m.ChangeTntervalTime(4294967295);' },
+    { name: 'process.exit at interval 0', body: 'm.Initialization(); m.ChangeTntervalTime(0); setTimeout(() => process.exit(3), 200);', status: 3 },
+    { name: 'process.exit during a refresh', body: 'm.Initialization(); m.ChangeTntervalTime(0); setTimeout(() => process.exit(0), 100);', delay: 'delay_us 2000' },
+    { name: 'uncaught exception', body: 'm.Initialization(); m.ChangeTntervalTime(0); setTimeout(() => { throw new Error("boom"); }, 100);', status: 1 },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => {
+      const r = runOstrafen(c.body, { scenario: `${MACHINE}\n${c.delay || ''}`, timeout: 30000 });
+      assert.strictEqual(r.signal, null, `ended by ${r.signal}: ${r.stderr}`);
+      assert.strictEqual(r.status, c.status || 0, r.stderr);
+      const fns = r.journal.map((call) => call.fn);
+      // The SDK is closed and released last: nothing calls it afterwards.
+      assert.deepStrictEqual(fns.slice(-2), ['Close', 'DestroyInstance']);
+      assertNoOverlaps(r.journal);
+    });
+  }
+});
