@@ -1,0 +1,238 @@
+#include "xml_scanner.h"
+
+namespace {
+
+enum class State { Start, Blanks, AfterLt, AfterBang, AfterBangDash, AfterBangBracket, Doctype };
+
+bool IsNameStart(XmlChar c) { return (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 'a'; }
+bool EndsName(XmlChar c) { return XmlIsBlank(c) || c == '/' || c == '>'; }
+
+const char* UnterminatedKind(int type, bool inDoctype) {
+  if (inDoctype || type == XML_NODE_DOCTYPE) return "Doctype";
+  switch (type) {
+    case XML_NODE_ELEMENT: return "Element tag";
+    case XML_NODE_END_TAG: return "Element end tag";
+    case XML_NODE_CDATA: return "CDATA Section";
+    case XML_NODE_PI: return "Processing instruction";
+    case XML_NODE_COMMENT: return "Comment";
+    default: return "tag";
+  }
+}
+
+// The scan of one node: its kind, the delimiter it waits for and the quoting inside it.
+class NodeScan {
+ public:
+  NodeScan(XmlTokenizer& tok, XmlNode& node) : tok_(tok), node_(node), text_(tok.m_pText) {}
+
+  int Run() {
+    const int s = tok_.m_nNext;
+    node_.m_nStart = s;
+    node_.m_nNodeFlags = 0;
+    node_.m_strName.clear();
+    report_ = s;
+    if (text_[s] == 0) {
+      node_.m_nLength = 0;
+      node_.m_nType = XML_NODE_END;
+      return XML_NODE_END;
+    }
+    int end = -1;
+    int p = s;
+    for (; text_[p] != 0 && end < 0; ++p) end = Step(p, text_[p]);
+    if (end < 0) {
+      end = p - 1;
+      if (type_ != XML_NODE_TEXT && type_ != XML_NODE_WHITESPACE) {
+        node_.m_strName = XmlAsciiText(UnterminatedKind(type_, inDoctype_)) + XmlAsciiText(" at offset ") +
+                          XmlIntToText(s) + XmlAsciiText(" unterminated");
+        type_ = XML_NODE_ERROR;
+      }
+    }
+    tok_.m_nNext = end + 1;
+    node_.m_nLength = end + 1 - s;
+    node_.m_nType = type_;
+    return type_;
+  }
+
+ private:
+  // Handles the unit c at offset p; returns the node's last offset once it has ended, else -1.
+  int Step(int p, XmlChar c) {
+    if (collecting_) {
+      if (!EndsName(c)) return -1;
+      if (type_ == XML_NODE_END_TAG) {
+        tok_.m_nWordStart = nameStart_;
+        tok_.m_nWordEnd = p - 1;
+      } else {
+        node_.m_strName.assign(text_ + nameStart_, text_ + p);
+      }
+      collecting_ = false;
+      prev_ = prev2_ = 0;
+    }
+    if (delimiter_ != nullptr) return StepDelimited(p, c);
+    return StepState(p, c);
+  }
+
+  bool Quoted() const {
+    if (type_ == XML_NODE_ELEMENT || type_ == XML_NODE_ERROR) return quote_ != 0;
+    if (type_ == XML_NODE_DOCTYPE) return inDouble_ || inSingle_;
+    return false;
+  }
+
+  int StepDelimited(int p, XmlChar c) {
+    if (c == '>' && !Quoted()) {
+      report_ = p;
+      bool done;
+      if (delimiterLength_ == 1) {
+        if (type_ == XML_NODE_ELEMENT && prev_ == '/' &&
+            (prev2_ == 0 || XmlIsBlank(prev2_) || prev2_ == '\'' || prev2_ == '"')) {
+          node_.m_nNodeFlags |= XML_NODE_EMPTY_TAG;
+        }
+        done = true;
+      } else {
+        done = p > delimiterLength_;
+        for (int k = 0; done && k < delimiterLength_ - 1; ++k) {
+          done = text_[p - (delimiterLength_ - 1) + k] == delimiter_[k];
+        }
+      }
+      if (!done) return -1;
+      if (inDoctype_) {  // the delimiter closed a declaration inside the document type
+        delimiter_ = nullptr;
+        state_ = State::Doctype;
+        return -1;
+      }
+      return p;
+    }
+    if (c == '<' && (type_ == XML_NODE_TEXT || type_ == XML_NODE_ERROR)) return p - 1;
+    if (type_ == XML_NODE_ELEMENT || type_ == XML_NODE_ERROR) {
+      TrackAttribute(c);
+    } else if (type_ == XML_NODE_DOCTYPE) {
+      if (c == '"' && !inSingle_) inDouble_ = !inDouble_;
+      if (c == '\'' && !inDouble_) inSingle_ = !inSingle_;
+    }
+    return -1;
+  }
+
+  void TrackAttribute(XmlChar c) {
+    if (quote_ != 0) {
+      if (c == quote_) quote_ = 0;
+    } else if ((c == '"' || c == '\'') && awaitingValue_) {
+      quote_ = c;
+      awaitingValue_ = false;
+    } else if (c == '=') {
+      if (prev_ != '=') awaitingValue_ = !awaitingValue_;
+    } else if (awaitingValue_ && !XmlIsBlank(c)) {
+      awaitingValue_ = false;
+    }
+    prev2_ = prev_;
+    prev_ = c;
+  }
+
+  void Begin(int type, const char* delimiter) {
+    type_ = type;
+    delimiter_ = delimiter;
+    delimiterLength_ = static_cast<int>(std::char_traits<char>::length(delimiter));
+    quote_ = 0;
+    awaitingValue_ = inDouble_ = inSingle_ = false;
+    prev_ = prev2_ = 0;
+  }
+
+  void BeginName(int type, const char* delimiter, int from) {
+    Begin(type, delimiter);
+    collecting_ = true;
+    nameStart_ = from;
+  }
+
+  void Fail(const char* what) {
+    node_.m_strName = XmlAsciiText("Incorrect ") + XmlAsciiText(what) + XmlAsciiText(" at offset ") + XmlIntToText(report_);
+    Begin(XML_NODE_ERROR, ">");
+  }
+
+  int StepState(int p, XmlChar c) {
+    switch (state_) {
+      case State::Start:
+        if (c == '<') {
+          state_ = State::AfterLt;
+        } else if (XmlIsBlank(c)) {
+          state_ = State::Blanks;
+          type_ = XML_NODE_WHITESPACE;
+        } else {
+          Begin(XML_NODE_TEXT, "<");
+        }
+        return -1;
+      case State::Blanks:
+        if (c == '<') return p - 1;
+        if (!XmlIsBlank(c)) Begin(XML_NODE_TEXT, "<");
+        return -1;
+      case State::AfterLt:
+        if (IsNameStart(c)) {
+          BeginName(XML_NODE_ELEMENT, ">", p);
+        } else if (c == '/') {
+          BeginName(XML_NODE_END_TAG, ">", p + 1);
+        } else if (c == '!') {
+          state_ = State::AfterBang;
+        } else if (c == '?') {
+          BeginName(XML_NODE_PI, "?>", p + 1);
+        } else {
+          Fail("tag name character");
+        }
+        return -1;
+      case State::AfterBang:
+        if (c == '-') {
+          state_ = State::AfterBangDash;
+        } else if (!inDoctype_ && c == '[') {
+          state_ = State::AfterBangBracket;
+        } else if (!inDoctype_ && c == 'D') {
+          inDoctype_ = true;
+          state_ = State::Doctype;
+        } else if (c == 'E' || c == 'A' || c == 'N') {
+          Begin(XML_NODE_DOCTYPE, ">");
+        } else {
+          Fail("! tag");
+        }
+        return -1;
+      case State::AfterBangDash:
+        if (c == '-') {
+          Begin(XML_NODE_COMMENT, "-->");
+        } else {
+          Fail("comment tag");
+        }
+        return -1;
+      case State::AfterBangBracket:
+        if (c == 'C') {
+          Begin(XML_NODE_CDATA, "]]>");
+        } else {
+          Fail("tag");
+        }
+        return -1;
+      case State::Doctype:
+        if (c == '<') {
+          state_ = State::AfterLt;
+        } else if (c == '>') {
+          type_ = XML_NODE_DOCTYPE;
+          return p;
+        }
+        return -1;
+    }
+    return -1;
+  }
+
+  XmlTokenizer& tok_;
+  XmlNode& node_;
+  const XmlChar* text_;
+  State state_ = State::Start;
+  int type_ = -1;  // not yet known
+  int report_ = 0;
+  bool inDoctype_ = false;
+  bool collecting_ = false;
+  int nameStart_ = 0;
+  const char* delimiter_ = nullptr;
+  int delimiterLength_ = 0;
+  XmlChar quote_ = 0;
+  bool awaitingValue_ = false;
+  bool inDouble_ = false;
+  bool inSingle_ = false;
+  XmlChar prev_ = 0;
+  XmlChar prev2_ = 0;
+};
+
+}  // namespace
+
+int XmlScanNode(XmlTokenizer& tok, XmlNode& node) { return NodeScan(tok, node).Run(); }

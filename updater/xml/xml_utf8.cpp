@@ -1,0 +1,64 @@
+#include "xml_utf8.h"
+
+int XmlDecodeUtf8Char(const unsigned char*& cursor, const unsigned char* end) {
+  const unsigned lead = *cursor++;
+  if (lead < 0x80) return static_cast<int>(lead);
+  int more;
+  int value;
+  if ((lead & 0x20) == 0) {
+    more = 1;
+    value = lead & 0x1F;
+  } else if ((lead & 0x10) == 0) {
+    more = 2;
+    value = lead & 0x0F;
+  } else if ((lead & 0x08) == 0) {
+    more = 3;
+    value = lead & 0x07;
+  } else {
+    return -1;
+  }
+  for (; more > 0; --more) {
+    if (cursor == end || (*cursor & 0x80) == 0) return -1;
+    value = (value << 6) | (*cursor++ & 0x3F);
+  }
+  return value;
+}
+
+void XmlEncodeUtf8Char(uint32_t codePoint, unsigned char* buffer, int& count) {
+  unsigned char bytes[4];
+  int n;
+  if (codePoint < 0x80) {
+    bytes[0] = static_cast<unsigned char>(codePoint);
+    n = 1;
+  } else if (codePoint < 0x800) {
+    bytes[0] = static_cast<unsigned char>(0xC0 | ((codePoint >> 6) & 0x1F));
+    bytes[1] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+    n = 2;
+  } else if (codePoint <= 0xFFFF) {
+    bytes[0] = static_cast<unsigned char>(0xE0 | ((codePoint >> 12) & 0x0F));
+    bytes[1] = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
+    bytes[2] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+    n = 3;
+  } else {
+    bytes[0] = static_cast<unsigned char>(0xF0 | ((codePoint >> 18) & 0x07));
+    bytes[1] = static_cast<unsigned char>(0x80 | ((codePoint >> 12) & 0x3F));
+    bytes[2] = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
+    bytes[3] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+    n = 4;
+  }
+  if (buffer != nullptr) {
+    for (int i = 0; i < n; ++i) buffer[count + i] = bytes[i];
+  }
+  count += n;
+}
+
+bool XmlIsUtf8(const unsigned char* bytes, const unsigned char* end) {
+  while (bytes < end) {
+    if (*bytes < 0x80) {
+      ++bytes;
+    } else if (XmlDecodeUtf8Char(bytes, end) < 0) {
+      return false;
+    }
+  }
+  return true;
+}
