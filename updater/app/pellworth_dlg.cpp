@@ -3,6 +3,7 @@
 #include "config.h"
 #include "label_text.h"
 #include "log_writer.h"
+#include "standin_controls.h"
 #include "version_text.h"
 
 CPellworthDlg* g_pMainDlg = nullptr;
@@ -17,6 +18,7 @@ BEGIN_MESSAGE_MAP(CPellworthDlg, CDialogEx)
 ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
 ON_MESSAGE(WM_PAINT, OnPaint)
 ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
+ON_MESSAGE(WM_TIMER, OnTimer)
 ON_MESSAGE(WM_NCHITTEST, OnNcHitTest)
 END_MESSAGE_MAP()
 
@@ -51,7 +53,8 @@ void CPellworthDlg::ReadFirstConfigBlock() {
   m_nDefaultLength = ReadIniInt(ini, kIniSection, L"DEFAULTLENGTH");
 }
 
-bool CPellworthDlg::FindDeviceAtStart() {
+// The device search of the start-up and of the re-detection: the normal ids, then the bootloader ids.
+bool CPellworthDlg::FindDevice() {
   if (OpenDevice(m_nVid, m_nPid, m_nUsagePage, m_nUsage)) {
     m_nCurVid = m_nVid;
     m_nCurPid = m_nPid;
@@ -84,7 +87,7 @@ BOOL CPellworthDlg::OnInitDialog() {
   ::AddFontResourceExW(kFontFile, FR_PRIVATE, nullptr);
   ReadFirstConfigBlock();
 
-  if (!FindDeviceAtStart()) {
+  if (!FindDevice()) {
     WriteLog(L"No Device");
     QuitWithMessage(L"No device found.\nPlease connect your device to get started.", g_strTitle);
     return TRUE;
@@ -113,7 +116,8 @@ BOOL CPellworthDlg::OnInitDialog() {
   g_strFirmwarePath = firmwarePath;
 
   m_hDevNotify = hid_platform::RegisterUsbNotifications(m_hWnd);
-  // The skin (pictures, buttons, labels, progress bar) is loaded here once the skin loader exists.
+  // Plain buttons until the skin loader (pictures, buttons, labels, progress bar) replaces them.
+  CreateStandInControls(this);
 
   unsigned int current = GetCurrentFwVersion();
   CString newVersion = ReadIniString(m_strIniPath, kIniSection, L"FWVER", L"");
@@ -123,6 +127,8 @@ BOOL CPellworthDlg::OnInitDialog() {
   PostLabelText(m_lblCurFw.m_hWnd, DeviceVersionText(current));
   return TRUE;
 }
+
+void CPellworthDlg::PostCurrentVersion() { PostLabelText(m_lblCurFw.m_hWnd, DeviceVersionText(GetCurrentFwVersion())); }
 
 bool CPellworthDlg::OpenDevice(int vid, int pid, int usagePage, int usage) {
   m_hidCom.m_nWantedVid = vid;
@@ -168,12 +174,14 @@ LRESULT CPellworthDlg::OnPaint(WPARAM, LPARAM) {
 
 BOOL CPellworthDlg::OnCommand(WPARAM wparam, LPARAM lparam) {
   HWND from = reinterpret_cast<HWND>(lparam);
+  if (from && from == m_btnUpdate.m_hWnd) StartUpdate();
   if (from && from == m_btnClose.m_hWnd) PostMessage(WM_CLOSE);
   return CWnd::OnCommand(wparam, lparam);
 }
 
 LRESULT CPellworthDlg::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == kNoHandlingMessage) return 1;
+  if (message == WM_DEVICECHANGE) OnDeviceChange(wparam, lparam);
   if (message == WM_CLOSE) ::RemoveFontResourceExW(kFontFile, FR_PRIVATE, nullptr);
   return CDialogEx::DefWindowProc(message, wparam, lparam);
 }

@@ -1,26 +1,34 @@
-// Acts as a person in front of the updater: starts it, waits for what it shows, reads the
-// message box's caption and text (or the main window's title), keeps a screenshot, presses
-// the box's button (or closes the window) and checks that the program ends with code 0.
-// usage: person <program.exe> <expect file> <screenshot.bmp>
+// Acts as a person in front of the updater: starts it and follows the steps of a script,
+// one per line, then checks that the program ends with code 0.
+// usage: person <program.exe> <script> <screenshot folder>
 //
-// The expect file holds "box", "caption: ..." and "text: ..." (\n for a line break), or
-// "window" and "title: ...".
+//   window              wait for the main window
+//   title: T            its title must be T
+//   shot: NAME          keep a screenshot of the main window as NAME.bmp
+//   click: CAPTION      press the main window's button with this caption
+//   wait: MS            pause
+//   box                 wait for a message box, keep it as box.bmp and press its button;
+//   caption: C          after "box": its caption and
+//   text: T             its text must be these (\n for a line break)
+//   close               close the main window
+//
+// A script that ends with "window" (and its title) takes a screenshot and closes the
+// window. Lines starting with "journal:", "no-journal:", "flash:" or "firmware-size:" are
+// for the case runner; the driver skips them.
 #include <windows.h>
 
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kMessageBoxTextId = 0xFFFF;  // the static control that holds a box's text
-constexpr DWORD kWaitMs = 60000;
+constexpr DWORD kWaitMs = 120000;          // the longest any wait of the program may take
 
-struct Expectation {
-  std::string kind;
-  std::map<std::string, std::wstring> values;
+struct Step {
+  std::string key;    // window, title, shot, click, wait, box, caption, text, close
+  std::wstring value;
 };
 
 std::wstring Widen(const std::string& text) {
@@ -52,22 +60,34 @@ std::wstring Unescape(const std::wstring& text) {
   return out;
 }
 
-bool ReadExpectation(const wchar_t* path, Expectation* expect) {
+bool ReadScript(const wchar_t* path, std::vector<Step>* steps) {
   FILE* file = _wfopen(path, L"r");
   if (!file) return false;
   char buffer[1024];
+  bool ok = true;
   while (std::fgets(buffer, sizeof buffer, file)) {
     std::string line(buffer);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.empty()) continue;
     size_t colon = line.find(": ");
-    if (colon == std::string::npos) {
-      if (!line.empty()) expect->kind = line;
-    } else {
-      expect->values[line.substr(0, colon)] = Unescape(Widen(line.substr(colon + 2)));
+    std::string key = colon == std::string::npos ? line : line.substr(0, colon);
+    if (key == "journal" || key == "no-journal" || key == "flash" || key == "firmware-size") continue;
+    std::wstring value = colon == std::string::npos ? L"" : Unescape(Widen(line.substr(colon + 2)));
+    static const char* const known[] = {"window", "title", "shot", "click", "wait", "box", "caption", "text", "close"};
+    bool isKnown = false;
+    for (const char* k : known) isKnown = isKnown || key == k;
+    if (!isKnown) {
+      std::fprintf(stderr, "unknown step: %s\n", line.c_str());
+      ok = false;
     }
+    steps->push_back({key, value});
   }
   std::fclose(file);
-  return expect->kind == "box" || expect->kind == "window";
+  if (ok && !steps->empty() && (steps->back().key == "window" || steps->back().key == "title")) {
+    steps->push_back({"shot", L"window"});
+    steps->push_back({"close", L""});
+  }
+  return ok && !steps->empty();
 }
 
 struct Windows {
@@ -107,17 +127,6 @@ Windows Look(DWORD process) {
   return found;
 }
 
-// Waits until the program shows a box (or, when wantMain, its main window); false when the
-// program ends or nothing comes in time.
-bool WaitFor(HANDLE process, DWORD id, bool wantMain, Windows* found) {
-  for (DWORD waited = 0; waited < kWaitMs; waited += 100) {
-    *found = Look(id);
-    if (found->box || (wantMain && found->main)) return true;
-    if (WaitForSingleObject(process, 100) == WAIT_OBJECT_0) return false;
-  }
-  return false;
-}
-
 // Copies what the screen shows of the window into a 24-bit BMP file.
 bool Screenshot(HWND hwnd, const wchar_t* path) {
   RECT rect;
@@ -154,18 +163,24 @@ bool Screenshot(HWND hwnd, const wchar_t* path) {
   return std::fclose(out) == 0;
 }
 
+// The first visible button of a window, or the one with this caption.
+struct ButtonSearch {
+  const std::wstring* caption;
+  HWND found = nullptr;
+};
+
 BOOL CALLBACK FindButton(HWND hwnd, LPARAM param) {
-  if (ClassOf(hwnd) == L"Button" && IsWindowVisible(hwnd)) {
-    *reinterpret_cast<HWND*>(param) = hwnd;
-    return FALSE;
-  }
-  return TRUE;
+  auto* search = reinterpret_cast<ButtonSearch*>(param);
+  if (ClassOf(hwnd) != L"Button" || !IsWindowVisible(hwnd)) return TRUE;
+  if (search->caption && TextOf(hwnd) != *search->caption) return TRUE;
+  search->found = hwnd;
+  return FALSE;
 }
 
-int Fail(HANDLE process, const char* what) {
-  std::fprintf(stderr, "FAIL: %s\n", what);
-  TerminateProcess(process, 99);
-  return 1;
+HWND Button(HWND parent, const std::wstring* caption) {
+  ButtonSearch search{caption};
+  EnumChildWindows(parent, FindButton, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 bool Same(const char* what, const std::wstring& seen, const std::wstring& wanted) {
@@ -175,20 +190,121 @@ bool Same(const char* what, const std::wstring& seen, const std::wstring& wanted
   return false;
 }
 
+class Person {
+ public:
+  Person(HANDLE process, DWORD id, std::wstring folder) : m_process(process), m_id(id), m_folder(std::move(folder)) {}
+
+  // Runs the steps; false at the first one that fails.
+  bool Follow(const std::vector<Step>& steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const Step& step = steps[i];
+      if (step.key == "box") {
+        if (!Box(steps, &i)) return false;
+      } else if (!Do(step)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool Do(const Step& step) {
+    if (step.key == "window") {
+      if (!WaitFor(true)) return Fail("the main window did not come");
+      if (m_found.box) {
+        std::printf("box: \"%s\"\n", Narrow(TextOf(GetDlgItem(m_found.box, kMessageBoxTextId))).c_str());
+        return Fail("a message box came instead of the window");
+      }
+      Sleep(500);  // let the window finish painting
+      return true;
+    }
+    if (step.key == "title") return Same("title", TextOf(m_found.main), step.value);
+    if (step.key == "shot") {
+      if (!m_found.main || !Screenshot(m_found.main, (m_folder + step.value + L".bmp").c_str())) {
+        return Fail("no screenshot of the main window");
+      }
+      return true;
+    }
+    if (step.key == "click") {
+      HWND button = m_found.main ? Button(m_found.main, &step.value) : nullptr;
+      if (!button) return Fail("the main window has no such button");
+      std::printf("pressing \"%s\"\n", Narrow(step.value).c_str());
+      PostMessageW(button, BM_CLICK, 0, 0);
+      return true;
+    }
+    if (step.key == "wait") {
+      Sleep(static_cast<DWORD>(_wtoi(step.value.c_str())));
+      return true;
+    }
+    if (step.key == "close") {
+      PostMessageW(m_found.main, WM_CLOSE, 0, 0);
+      return true;
+    }
+    return Fail("caption or text without a box before it");
+  }
+
+  // Waits for a box, checks the caption and text steps that follow it, keeps a screenshot
+  // and presses the box's button.
+  bool Box(const std::vector<Step>& steps, size_t* i) {
+    DWORD started = GetTickCount();
+    if (!WaitFor(false)) return Fail("no message box came");
+    std::printf("a box came after %lu ms\n", GetTickCount() - started);
+    Sleep(300);
+    bool ok = true;
+    while (*i + 1 < steps.size() && (steps[*i + 1].key == "caption" || steps[*i + 1].key == "text")) {
+      const Step& check = steps[++*i];
+      std::wstring seen = check.key == "caption" ? TextOf(m_found.box) : TextOf(GetDlgItem(m_found.box, kMessageBoxTextId));
+      ok = Same(check.key.c_str(), seen, check.value) && ok;
+    }
+    if (!Screenshot(m_found.box, (m_folder + L"box.bmp").c_str())) ok = false;
+    HWND button = Button(m_found.box, nullptr);
+    if (!button) return Fail("the box has no button");
+    std::printf("pressing \"%s\"\n", Narrow(TextOf(button)).c_str());
+    PostMessageW(button, BM_CLICK, 0, 0);
+    Sleep(200);
+    return ok;
+  }
+
+  // Waits until the program shows a box (or, when wantMain, its main window); false when
+  // the program ends or nothing comes in time.
+  bool WaitFor(bool wantMain) {
+    for (DWORD waited = 0; waited < kWaitMs; waited += 100) {
+      Windows found = Look(m_id);
+      if (found.main) m_found.main = found.main;
+      m_found.box = found.box;
+      if (found.box || (wantMain && found.main)) return true;
+      if (WaitForSingleObject(m_process, 100) == WAIT_OBJECT_0) return false;
+    }
+    return false;
+  }
+
+  bool Fail(const char* what) {
+    std::fprintf(stderr, "FAIL: %s\n", what);
+    return false;
+  }
+
+  HANDLE m_process;
+  DWORD m_id;
+  std::wstring m_folder;
+  Windows m_found{};
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: person <program.exe> <expect file> <screenshot.bmp>\n");
+    std::fprintf(stderr, "usage: person <program.exe> <script> <screenshot folder>\n");
     return 2;
   }
-  Expectation expect;
-  if (!ReadExpectation(argv[2], &expect)) {
-    std::fprintf(stderr, "cannot read the expect file\n");
+  std::vector<Step> steps;
+  if (!ReadScript(argv[2], &steps)) {
+    std::fprintf(stderr, "cannot read the script\n");
     return 2;
   }
   std::wstring program = argv[1];
   std::wstring folder = program.substr(0, program.find_last_of(L"\\/") + 1);
+  std::wstring shots = argv[3];
+  if (!shots.empty() && shots.back() != L'\\') shots += L'\\';
   std::wstring cmd = L"\"" + program + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -198,33 +314,23 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   CloseHandle(pi.hThread);
-  bool wantMain = expect.kind == "window";
-  Windows found{};
-  if (!WaitFor(pi.hProcess, pi.dwProcessId, wantMain, &found)) return Fail(pi.hProcess, "nothing was shown");
-  Sleep(500);  // let the window finish painting before the screenshot
-  bool ok = true;
-  if (wantMain) {
-    if (found.box) {
-      std::printf("box: \"%s\"\n", Narrow(TextOf(GetDlgItem(found.box, kMessageBoxTextId))).c_str());
-      return Fail(pi.hProcess, "a message box came instead of the window");
-    }
-    ok = Same("title", TextOf(found.main), expect.values["title"]);
-    if (!Screenshot(found.main, argv[3])) ok = false;
-    PostMessageW(found.main, WM_CLOSE, 0, 0);
-  } else {
-    ok = Same("caption", TextOf(found.box), expect.values["caption"]) &&
-         Same("text", TextOf(GetDlgItem(found.box, kMessageBoxTextId)), expect.values["text"]);
-    if (!Screenshot(found.box, argv[3])) ok = false;
-    HWND button = nullptr;
-    EnumChildWindows(found.box, FindButton, reinterpret_cast<LPARAM>(&button));
-    if (!button) return Fail(pi.hProcess, "the box has no button");
-    std::printf("pressing \"%s\"\n", Narrow(TextOf(button)).c_str());
-    PostMessageW(button, BM_CLICK, 0, 0);
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  GetVersionExW(&version);
+  std::printf("windows version: %lu.%lu\n", version.dwMajorVersion, version.dwMinorVersion);
+  Person person(pi.hProcess, pi.dwProcessId, shots);
+  if (!person.Follow(steps)) {
+    TerminateProcess(pi.hProcess, 99);
+    return 1;
   }
-  if (WaitForSingleObject(pi.hProcess, kWaitMs) != WAIT_OBJECT_0) return Fail(pi.hProcess, "the program did not end");
+  if (WaitForSingleObject(pi.hProcess, kWaitMs) != WAIT_OBJECT_0) {
+    std::fprintf(stderr, "FAIL: the program did not end\n");
+    TerminateProcess(pi.hProcess, 99);
+    return 1;
+  }
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hProcess);
   std::printf("the program ended with code %lu\n", code);
-  return ok && code == 0 ? 0 : 1;
+  return code == 0 ? 0 : 1;
 }
