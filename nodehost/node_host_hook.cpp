@@ -1,5 +1,6 @@
-// Node-API comes from "node.exe" through delay loading. The host may have any file
-// name, so the load hook hands back the host executable itself for that name.
+// The native modules take the host's functions from "node.exe" through delay loading.
+// The host may have any file name, so the load hook hands back the host executable
+// itself for that name.
 #include <windows.h>
 #include <delayimp.h>
 
