@@ -1,7 +1,6 @@
 #include "dfu_device.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace hidsim {
 namespace {
@@ -10,16 +9,11 @@ constexpr uint8_t kRestart = 0x30;
 constexpr uint8_t kSetDefault = 0x01;
 constexpr uint8_t kBlock = 0x32;
 
-Reply Refuse(const std::string& why) { return Reply{false, "refused: " + why}; }
-
-std::string Hex(unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%04x", value);
-  return text;
-}
+Reply Refuse(const std::string& why) { return RefuseReply(why); }
+std::string Hex(unsigned value) { return HexText(value); }
 }  // namespace
 
-DfuDevice::DfuDevice(const DeviceSpec& spec) : m_spec(spec), m_flash(spec.flash_size, 0xFF) {}
+DfuDevice::DfuDevice(const DeviceSpec& spec) : m_spec(spec), m_flash(spec.flash_size, 0xFF), m_refuse(spec.faults.refuse) {}
 
 Reply DfuDevice::OnFeature(Mode mode, const uint8_t* report, size_t length, Clock::time_point now) {
   if (length < 2 || report[0] != kReportId) return Refuse("not report 7");
@@ -38,16 +32,6 @@ Reply DfuDevice::OnFeature(Mode mode, const uint8_t* report, size_t length, Cloc
   return Block(report, now);
 }
 
-bool DfuDevice::FaultRefuses(int index, std::string* why) {
-  auto fault = m_spec.faults.refuse.find(index);
-  if (fault == m_spec.faults.refuse.end()) return false;
-  int& refused = m_refused[index];
-  if (fault->second != kAlways && refused >= fault->second) return false;
-  ++refused;
-  *why = "block " + std::to_string(index) + " (fault, send " + std::to_string(refused) + ")";
-  return true;
-}
-
 Reply DfuDevice::Block(const uint8_t* report, Clock::time_point now) {
   int index = report[2];
   int count = report[3];
@@ -58,7 +42,7 @@ Reply DfuDevice::Block(const uint8_t* report, Clock::time_point now) {
     return reply;
   }
   std::string why;
-  if (FaultRefuses(index, &why)) return Refuse(why);
+  if (m_refuse.Refuses(index, &why)) return Refuse(why);
   if (m_wrote && now - m_lastWrite < std::chrono::milliseconds(m_spec.write_ms)) {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_lastWrite).count();
     return Refuse("busy: block " + std::to_string(index) + " came " + std::to_string(ms) + " ms after the last write");
@@ -104,6 +88,7 @@ Reply DfuDevice::Block(const uint8_t* report, Clock::time_point now) {
 Reply DfuDevice::Restart() {
   bool starts = m_complete && !m_spec.faults.boots_to_bootloader;
   Reply reply{true, starts ? "restart into the new image" : "restart, no image to start"};
+  reply.dumpFlash = true;
   reply.move = Reply::Move::restart;
   reply.to = starts ? Mode::normal : Mode::bootloader;
   m_count = -1;  // a restart forgets the transfer; the flash keeps what was written

@@ -7,46 +7,36 @@
 // breaks a rule is refused and leaves the device's state as it was.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "scenario.h"
+#include "protocol_device.h"
 
 namespace hidsim {
-
-using Clock = std::chrono::steady_clock;
-
-// What the device did with one feature report.
-struct Reply {
-  bool accepted = false;
-  std::string note;  // for the journal
-  enum class Move { none, restart, drop } move = Move::none;
-  Mode to = Mode::normal;  // after a restart: the mode the device comes back in
-};
 
 constexpr size_t kDfuReportLength = 2056;
 constexpr size_t kDfuBlockSize = 2048;
 
-class DfuDevice {
+class DfuDevice : public ProtocolDevice {
  public:
   explicit DfuDevice(const DeviceSpec& spec);
 
+  Reply OnFeature(Mode mode, size_t, const uint8_t* report, size_t length, Clock::time_point now) override {
+    return OnFeature(mode, report, length, now);
+  }
   // A feature report of the interface's length, report id first, in the given mode.
   Reply OnFeature(Mode mode, const uint8_t* report, size_t length, Clock::time_point now);
 
   // The programmed part of the flash: the blocks written since the last block 0.
-  std::vector<uint8_t> Programmed() const;
+  std::vector<uint8_t> Programmed() const override;
   // The last transfer ended with a block whose sum matched the flash.
-  bool ImageValid() const { return m_complete; }
+  bool ImageValid() const override { return m_complete; }
 
  private:
   Reply Block(const uint8_t* report, Clock::time_point now);
   Reply Restart();
-  bool FaultRefuses(int index, std::string* why);
 
   const DeviceSpec m_spec;
   std::vector<uint8_t> m_flash;  // erased bytes read 0xFF
@@ -57,7 +47,7 @@ class DfuDevice {
   size_t m_programmedBlocks = 0;
   bool m_wrote = false;
   Clock::time_point m_lastWrite;
-  std::map<int, int> m_refused;  // block -> sends refused so far by a fault
+  RefuseFault m_refuse;
   bool m_disconnected = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 namespace hidsim {
@@ -83,28 +84,50 @@ bool ParseMode(const std::string& text, Mode* mode) {
   return true;
 }
 
-bool ParseRefuse(const std::string& value, Faults* faults) {
-  std::vector<std::string> words = Words(value);
-  uint32_t block = 0, count = 0;
-  if (words.size() != 2 || !ParseU32(words[0], &block) || block > 255) return false;
-  if (words[1] == "always") {
-    faults->refuse[static_cast<int>(block)] = kAlways;
+bool ParseCount(const std::string& value, int* count) {
+  uint32_t n = 0;
+  if (value == "always") {
+    *count = kAlways;
     return true;
   }
-  if (!ParseU32(words[1], &count) || count == 0 || count > 1000) return false;
-  faults->refuse[static_cast<int>(block)] = static_cast<int>(count);
+  if (!ParseU32(value, &n) || n == 0 || n > 1000) return false;
+  *count = static_cast<int>(n);
   return true;
+}
+
+bool ParseRefuse(const std::string& value, Faults* faults) {
+  std::vector<std::string> words = Words(value);
+  uint32_t block = 0;
+  if (words.size() != 2 || !ParseU32(words[0], &block) || block > 0xFFFF) return false;
+  return ParseCount(words[1], &faults->refuse[static_cast<int>(block)]);
 }
 
 bool ParseDisconnect(const std::string& value, Faults* faults) {
   std::vector<std::string> words = Words(value);
   uint32_t block = 0;
-  if (words.size() != 2 || !ParseU32(words[0], &block) || block > 255) return false;
+  if (words.size() != 2 || !ParseU32(words[0], &block) || block > 0xFFFF) return false;
   faults->disconnect_block = static_cast<int>(block);
   return ParseMs(words[1], &faults->disconnect_return_ms, true);
 }
 
+bool ParseAckLate(const std::string& value, Faults* faults) {
+  std::vector<std::string> words = Words(value);
+  uint32_t block = 0;
+  int ms = 0;
+  if (words.size() != 2 || !ParseU32(words[0], &block) || block > 0xFFFF || !ParseMs(words[1], &ms, false)) return false;
+  faults->ack_late[static_cast<int>(block)] = ms;
+  return true;
+}
+
 bool ApplyFault(const std::string& key, const std::string& value, Faults* faults) {
+  if (key == "refuse_clear") return ParseCount(value, &faults->refuse_clear);
+  if (key == "ack_late") return ParseAckLate(value, faults);
+  if (key == "start_status") {
+    uint16_t status = 0;
+    if (!ParseU16(value, &status) || status > 255) return false;
+    faults->start_status = status;
+    return true;
+  }
   if (key == "answer_ms") return ParseMs(value, &faults->answer_ms, false);
   if (key == "refuse") return ParseRefuse(value, faults);
   if (key == "disconnect") return ParseDisconnect(value, faults);
@@ -131,10 +154,23 @@ bool ApplyKey(const std::string& key, const std::string& value, DeviceSpec* devi
   }
   if (key == "mode") return ParseMode(value, &device->mode);
   if (key == "protocol") {
-    if (value != "none" && value != "dfu") return false;
-    device->protocol = value == "dfu" ? Protocol::dfu : Protocol::none;
+    static const std::map<std::string, Protocol> kProtocols = {
+        {"none", Protocol::none}, {"dfu", Protocol::dfu}, {"merrow", Protocol::merrow}, {"lpc11uxx", Protocol::lpc11uxx}};
+    auto it = kProtocols.find(value);
+    if (it == kProtocols.end()) return false;
+    device->protocol = it->second;
     return true;
   }
+  if (key == "chip") {
+    device->chip = value;
+    return !value.empty();
+  }
+  if (key == "restart") {
+    if (value != "reenumerate" && value != "in_place") return false;
+    device->restart_in_place = value == "in_place";
+    return true;
+  }
+  if (key == "erase_ms") return ParseMs(value, &device->erase_ms, false);
   if (key == "new_version") return ParseU16(value, &device->new_version);
   if (key == "flash_size") return ParseU32(value, &device->flash_size);
   if (key == "write_ms") return ParseMs(value, &device->write_ms, false);
@@ -179,8 +215,13 @@ bool ParseScenario(const std::string& text, Scenario* scenario, std::string* err
       *error = "device " + device.name + ": no ids or interfaces for the mode it starts in";
       return false;
     }
-    if (device.protocol == Protocol::dfu && (!device.normal.present || !device.bootloader.present)) {
-      *error = "device " + device.name + ": a DFU device needs ids for both modes";
+    bool twoModes = device.protocol == Protocol::dfu || device.protocol == Protocol::lpc11uxx;
+    if (twoModes && (!device.normal.present || !device.bootloader.present)) {
+      *error = "device " + device.name + ": a bootloader device needs ids for both modes";
+      return false;
+    }
+    if (device.protocol == Protocol::lpc11uxx && device.chip.empty()) {
+      *error = "device " + device.name + ": an lpc11uxx device needs its chip";
       return false;
     }
   }

@@ -9,7 +9,13 @@
 //   normal.interface = 0xFF01 0x0001 feature=65 input=0 output=0
 //   bootloader.ids = 0x0B05 0x1A2C         the same for bootloader mode
 //   bootloader.interface = 0xFF00 0xFF00 input=16
-//   protocol = dfu                         none | dfu: the device side it speaks
+//   protocol = dfu                         none | dfu | merrow | lpc11uxx: the device side it speaks
+//   chip = 11U35_28K                       lpc11uxx: the chip, which sets the flash size
+//                                          and the block index form (as IC_NAME does)
+//   restart = reenumerate                  merrow: after the end report it answers status 3
+//                                          and re-enumerates (reenumerate), or stays on the
+//                                          bus, silent for return_ms (in_place)
+//   erase_ms = 1500                        lpc11uxx: time the flash clear takes
 //   new_version = 0x1023                   version after a checked image was flashed
 //   flash_size = 0x10000                   bytes of flash behind the bootloader
 //   write_ms = 20                          flash time of one block (default 0): a block sooner after
@@ -19,7 +25,12 @@
 //
 // Faults, any number of them:
 //   answer_ms = 60                         every feature report takes this long
-//   refuse = 3 2                           refuse the first 2 sends of block 3 (or: always)
+//   refuse = 3 2                           refuse the first 2 sends of block 3 (or: always);
+//                                          a MERROW device leaves them unanswered
+//   refuse_clear = 2                       lpc11uxx: refuse the first 2 clear reports (or: always)
+//   start_status = 2                       merrow: answer the start report with this status
+//   ack_late = 4 300                       merrow: acknowledge the first send of block 4 only
+//                                          after 300 ms
 //   disconnect = 5 300                     leave the bus when block 5 comes and come back
 //                                          after 300 ms with its state (or: never)
 //   no_return = bootloader                 never arrives again in that mode
@@ -56,7 +67,7 @@ struct Identity {
 };
 
 enum class Mode { normal, bootloader };
-enum class Protocol { none, dfu };
+enum class Protocol { none, dfu, merrow, lpc11uxx };
 
 constexpr int kNever = -1;  // a time that never comes
 constexpr int kAlways = -1;  // a refusal count without end
@@ -69,6 +80,9 @@ struct Faults {
   bool no_return[2] = {false, false};  // indexed by Mode
   bool boots_to_bootloader = false;
   int install_pending_ms = 0;  // kNever: pending for ever
+  int refuse_clear = 0;         // clear reports to refuse (kAlways: every one)
+  int start_status = -1;        // -1: the device answers the start report with status 1
+  std::map<int, int> ack_late;  // block -> milliseconds until the first send is acknowledged
 };
 
 struct DeviceSpec {
@@ -83,6 +97,9 @@ struct DeviceSpec {
   int write_ms = 0;
   int leave_ms = 100;
   int return_ms = 700;
+  std::string chip;
+  bool restart_in_place = false;
+  int erase_ms = 0;
   Faults faults;
 
   const Identity& Current() const { return mode == Mode::normal ? normal : bootloader; }

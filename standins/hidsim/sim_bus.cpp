@@ -31,9 +31,7 @@ void Bus::Load(const Scenario& scenario) {
   for (const DeviceSpec& spec : scenario.devices) {
     m_devices.push_back(Device{spec, 0, true, nullptr, Clock::time_point{}});
   }
-  for (Device& device : m_devices) {
-    if (device.spec.protocol == Protocol::dfu) device.dfu = std::make_unique<DfuDevice>(device.spec);
-  }
+  for (Device& device : m_devices) device.protocol = MakeProtocolDevice(device.spec);
   m_open.clear();
   m_events.clear();
   m_notices.clear();
@@ -174,11 +172,11 @@ bool Bus::SetFeature(uint32_t handle, const uint8_t* report, size_t length) {
     Note(head + "refused: report id 0");
     return false;
   }
-  if (!device.dfu) {
+  if (!device.protocol) {
     Note(head + "refused: no protocol for command " + std::to_string(expected > 1 ? report[1] : 0));
     return false;
   }
-  Reply reply = device.dfu->OnFeature(device.spec.mode, report, expected, Clock::now());
+  Reply reply = device.protocol->OnFeature(device.spec.mode, open->interface, report, expected, Clock::now());
   Note(head + reply.note);
   Apply(reply, index);
   return reply.accepted;
@@ -186,24 +184,40 @@ bool Bus::SetFeature(uint32_t handle, const uint8_t* report, size_t length) {
 
 void Bus::Apply(const Reply& reply, size_t index) {
   Device& device = m_devices[index];
+  for (const InputReport& input : reply.inputs) {
+    if (input.delayMs > 0) {
+      Schedule(input.delayMs, index, Event::Kind::input, device.spec.mode, input);
+    } else {
+      Deliver(index, input);
+    }
+  }
+  if (reply.dumpFlash) DumpFlash(index);
   if (reply.move == Reply::Move::restart) {
-    if (device.spec.mode == Mode::bootloader) DumpFlash(index);
-    Schedule(device.spec.leave_ms, index, false, device.spec.mode);
+    Schedule(device.spec.leave_ms, index, Event::Kind::leave, device.spec.mode);
     if (device.spec.faults.no_return[static_cast<int>(reply.to)]) {
       Note(device.spec.name + " will not come back in " + ModeName(reply.to) + " mode");
     } else {
-      Schedule(device.spec.leave_ms + device.spec.return_ms, index, true, reply.to);
+      Schedule(device.spec.leave_ms + device.spec.return_ms, index, Event::Kind::arrive, reply.to);
     }
   } else if (reply.move == Reply::Move::drop) {
     Leave(index);
     if (device.spec.faults.disconnect_return_ms != kNever) {
-      Schedule(device.spec.faults.disconnect_return_ms, index, true, device.spec.mode);
+      Schedule(device.spec.faults.disconnect_return_ms, index, Event::Kind::arrive, device.spec.mode);
     }
   }
 }
 
-void Bus::Schedule(int delayMs, size_t device, bool arrive, Mode mode) {
-  m_events.push_back(Event{Clock::now() + std::chrono::milliseconds(delayMs), m_loads, device, arrive, mode});
+// Every open handle of the interface receives the report (while the device is attached).
+void Bus::Deliver(size_t index, const InputReport& input) {
+  for (auto& [handle, open] : m_open) {
+    if (open.device == index && open.interface == input.interface && Find(handle)) open.input.push_back(input.bytes);
+  }
+  m_changed.notify_all();
+}
+
+void Bus::Schedule(int delayMs, size_t device, Event::Kind kind, Mode mode, InputReport input) {
+  m_events.push_back(
+      Event{Clock::now() + std::chrono::milliseconds(delayMs), m_loads, device, kind, mode, std::move(input)});
   if (!m_timeline.joinable()) m_timeline = std::thread(&Bus::Timeline, this);
   m_timelineWake.notify_all();
 }
@@ -222,7 +236,7 @@ void Bus::Leave(size_t index) {
 void Bus::Arrive(size_t index, Mode mode) {
   Device& device = m_devices[index];
   device.spec.mode = mode;
-  if (mode == Mode::normal && device.dfu && device.dfu->ImageValid() && device.spec.new_version) {
+  if (mode == Mode::normal && device.protocol && device.protocol->ImageValid() && device.spec.new_version) {
     device.spec.version = device.spec.new_version;
   }
   device.attached = true;
@@ -239,8 +253,8 @@ void Bus::Arrive(size_t index, Mode mode) {
 
 void Bus::DumpFlash(size_t index) {
   const Device& device = m_devices[index];
-  if (m_folder.empty() || !device.dfu) return;
-  std::vector<uint8_t> flash = device.dfu->Programmed();
+  if (m_folder.empty() || !device.protocol) return;
+  std::vector<uint8_t> flash = device.protocol->Programmed();
   std::string path = m_folder + "hidsim-" + device.spec.name + ".flash";
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return;
@@ -260,10 +274,12 @@ void Bus::Timeline() {
       Event event = *due;
       m_events.erase(due);
       if (event.load == m_loads && event.device < m_devices.size()) {
-        if (event.arrive) {
+        if (event.kind == Event::Kind::arrive) {
           Arrive(event.device, event.mode);
-        } else {
+        } else if (event.kind == Event::Kind::leave) {
           Leave(event.device);
+        } else {
+          Deliver(event.device, event.input);
         }
       }
       continue;
@@ -311,12 +327,9 @@ int Bus::ReadInput(uint32_t handle, uint8_t* buffer, size_t length, int timeoutM
 
 void Bus::SendInput(const std::string& device, size_t interface, const std::vector<uint8_t>& report) {
   std::lock_guard<std::mutex> lock(m_lock);
-  for (auto& [handle, open] : m_open) {
-    if (open.interface == interface && m_devices[open.device].spec.name == device && Find(handle)) {
-      open.input.push_back(report);
-    }
+  for (size_t d = 0; d < m_devices.size(); ++d) {
+    if (m_devices[d].spec.name == device) Deliver(d, InputReport{interface, 0, report});
   }
-  m_changed.notify_all();
 }
 
 void Bus::CancelRead(uint32_t handle) {
@@ -349,7 +362,7 @@ int Bus::WaitNoPendingInstall(int timeoutMs) {
 std::vector<uint8_t> Bus::Flash(const std::string& name) const {
   std::lock_guard<std::mutex> lock(m_lock);
   for (const Device& device : m_devices) {
-    if (device.spec.name == name && device.dfu) return device.dfu->Programmed();
+    if (device.spec.name == name && device.protocol) return device.protocol->Programmed();
   }
   return {};
 }

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "dfu_device.h"
+#include "protocol_device.h"
 #include "scenario.h"
 
 namespace hidsim {
@@ -82,7 +82,7 @@ class Bus {
   // is, kInstallPending when one still is.
   int WaitNoPendingInstall(int timeoutMs);
 
-  // The programmed flash of a DFU device, by name; empty for others.
+  // The programmed flash of a protocol device, by name; empty for others.
   std::vector<uint8_t> Flash(const std::string& device) const;
 
   // What the bus saw, one line per event, for tests.
@@ -93,7 +93,7 @@ class Bus {
     DeviceSpec spec;
     int generation = 0;  // changes when the device leaves or arrives
     bool attached = true;
-    std::unique_ptr<DfuDevice> dfu;
+    std::unique_ptr<ProtocolDevice> protocol;
     Clock::time_point installUntil;
   };
   struct OpenInterface {
@@ -107,8 +107,9 @@ class Bus {
     Clock::time_point due;
     int load;  // events of an earlier scenario are dropped
     size_t device;
-    bool arrive;
+    enum class Kind { leave, arrive, input } kind;
     Mode mode;
+    InputReport input;  // Kind::input
   };
 
   std::string PathOf(size_t device, size_t interface) const;
@@ -117,7 +118,8 @@ class Bus {
   OpenInterface* Find(uint32_t handle);
   const OpenInterface* Find(uint32_t handle) const;
   void Note(const std::string& line);
-  void Schedule(int delayMs, size_t device, bool arrive, Mode mode);
+  void Schedule(int delayMs, size_t device, Event::Kind kind, Mode mode, InputReport input = {});
+  void Deliver(size_t device, const InputReport& input);
   void Apply(const Reply& reply, size_t device);
   void Leave(size_t device);
   void Arrive(size_t device, Mode mode);

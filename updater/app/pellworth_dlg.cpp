@@ -1,5 +1,6 @@
 #include "pellworth_dlg.h"
 
+#include "../hid/transfer_methods.h"
 #include "config.h"
 #include "label_text.h"
 #include "log_writer.h"
@@ -145,7 +146,7 @@ bool CPellworthDlg::OpenDevice(int vid, int pid, int usagePage, int usage) {
 
 unsigned int CPellworthDlg::GetCurrentFwVersion() {
   if (!m_hDevice.load()) return 0;
-  return m_hidCom.m_attributes.VersionNumber;
+  return QueryMerrowFwVersion(m_hidCom.m_attributes.VersionNumber);
 }
 
 LRESULT CPellworthDlg::OnPaint(WPARAM, LPARAM) {

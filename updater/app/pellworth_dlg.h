@@ -74,7 +74,8 @@ class CPellworthDlg : public CDialogEx {
 
   // Looks for the device by one set of ids; sets m_hDevice and m_nFeatureLen when found.
   bool OpenDevice(int vid, int pid, int usagePage, int usage);
-  // The device's current firmware version (the HID version number of its main interface).
+  // The device's current firmware version: the MERROW device's answer, else the HID
+  // version number of the main interface.
   unsigned int GetCurrentFwVersion();
   // Posts the current version to its label.
   void PostCurrentVersion();

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "../framework/application.h"
 #include "config.h"
 #include "label_text.h"
 #include "log_writer.h"
@@ -39,6 +40,8 @@ void PostProgress(int percent) {
   if (g_targets.progress) ::PostMessageW(g_targets.progress, WM_PROGRESS_POS, static_cast<WPARAM>(percent), 0);
 }
 
+void PostStatus(const wchar_t* text) { PostLabelText(g_targets.status, text); }
+
 bool SendToDevice(const void* report, ULONG length) {
   return g_pMainDlg->m_hidCom.SendFeature(g_pMainDlg->m_hDevice, report, length);
 }
@@ -55,6 +58,14 @@ void FailUpdate(const CString& text) {
   if (!::MessageBoxW(owner, text, g_strTitle, MB_OK) && owner) ::MessageBoxW(nullptr, text, g_strTitle, MB_OK);
   ::PostMessageW(g_targets.dialog, WM_CLOSE, 0, 0);
 }
+
+void SucceedUpdate() {
+  ::MessageBoxW(g_targets.dialog, L"Your device has been successfully updated.", g_strTitle, MB_OK);
+  ::PostMessageW(g_targets.dialog, WM_CLOSE, 0, 0);
+}
+
+// The framework's own box: the application name as caption.
+void ShowFileFormatError() { AfxMessageBox(L"File format error", MB_OK); }
 
 void FinishByTimer(UINT elapseMs) { ::SetTimer(g_targets.dialog, TIMER_FINISH, elapseMs, nullptr); }
 

@@ -22,6 +22,8 @@ void ShowStatus(const CString& text, bool log = false);
 void ShowProgress(int percent);
 // Posts a position to the bar without storing it.
 void PostProgress(int percent);
+// Posts a text to the status label without touching g_strStatus.
+void PostStatus(const wchar_t* text);
 
 // Sends a feature report on the device handle current now; false when there is none or
 // the device refused it.
@@ -34,6 +36,10 @@ void ForgetDevice();
 void FailUpdate(const CString& text);
 // The transfer is done: the finishing timer takes over after elapseMs.
 void FinishByTimer(UINT elapseMs);
+// A success of the transfer's own: the box and WM_CLOSE to the dialog.
+void SucceedUpdate();
+// A box about the firmware file with the program's name as caption; the window stays open.
+void ShowFileFormatError();
 
 // The Windows version (logged), and the restart wait that follows from it.
 void GetWindowsVersion(OSVERSIONINFOW* info);

@@ -7,3 +7,7 @@ int SendFwToDevice_MERROWBIN();
 int SendFwToDevice_DFUBIN();
 int SendFwToDevice_NXPHEX();
 int SendFwToDevice_SNXISP();
+
+// The MERROW device's firmware version from its status reports; fallback when the device
+// is absent or reports no version. Opens and closes the device's interfaces itself.
+unsigned int QueryMerrowFwVersion(unsigned int fallback);

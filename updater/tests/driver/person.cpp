@@ -13,8 +13,8 @@
 //   close               close the main window
 //
 // A script that ends with "window" (and its title) takes a screenshot and closes the
-// window. Lines starting with "journal:", "no-journal:", "flash:" or "firmware-size:" are
-// for the case runner; the driver skips them.
+// window. Lines starting with "journal:", "no-journal:", "flash:", "firmware-size:",
+// "same:", "isp-log:" or "no-isp-log:" are for the case runner; the driver skips them.
 #include <windows.h>
 
 #include <cstdio>
@@ -71,7 +71,10 @@ bool ReadScript(const wchar_t* path, std::vector<Step>* steps) {
     if (line.empty()) continue;
     size_t colon = line.find(": ");
     std::string key = colon == std::string::npos ? line : line.substr(0, colon);
-    if (key == "journal" || key == "no-journal" || key == "flash" || key == "firmware-size") continue;
+    static const char* const forRunner[] = {"journal", "no-journal", "flash", "firmware-size", "same", "isp-log", "no-isp-log"};
+    bool runners = false;
+    for (const char* k : forRunner) runners = runners || key == k;
+    if (runners) continue;
     std::wstring value = colon == std::string::npos ? L"" : Unescape(Widen(line.substr(colon + 2)));
     static const char* const known[] = {"window", "title", "shot", "click", "wait", "box", "caption", "text", "close"};
     bool isKnown = false;

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # One end-to-end case: a fresh folder with the program, any extra files, and the case's own
 # files (info.ini, hidsim.ini, ...), which replace extras of the same name; a case's
-# "faults.ini" is appended to hidsim.ini, and a script line "firmware-size: N" cuts or pads
+# "faults.ini" is appended to hidsim.ini and its "isp.ini" to snxhidlib.ini, and a script line "firmware-size: N" cuts or pads
 # firmware.bin to N bytes. Then the person driver under Wine follows the case's script
 # (expect.txt); each screenshot is kept as <png prefix>-<name>.png. Then the checks of the
 # simulated bus in the script:
 #   journal: TEXT           the bus journal (hidsim.log) has a line with TEXT
 #   no-journal: TEXT        it has none
 #   flash: DEVICE FILE      the device's programmed flash starts with FILE, zeros after it
+#   same: FILE OTHER        two files of the folder are equal byte for byte
+#   isp-log: TEXT           the call log of the stand-in SnxHidLib.dll has a line with TEXT
+#   no-isp-log: TEXT        it has none
 # usage: run_case.sh <scripts dir> <case dir> <program.exe> <driver.exe> <work dir> <png prefix> [extra file...]
 set -euo pipefail
 scripts=$1 case_dir=$2 program=$3 driver=$4 work=$5 png=$6
@@ -17,8 +20,9 @@ rm -rf "$work"
 mkdir -p "$work/shots" "$(dirname "$png")"
 cp "$program" "$work/"
 for extra in "$@"; do cp "$extra" "$work/"; done
-find "$case_dir" -maxdepth 1 -type f ! -name expect.txt ! -name faults.ini -exec cp {} "$work/" \;
+find "$case_dir" -maxdepth 1 -type f ! -name expect.txt ! -name faults.ini ! -name isp.ini -exec cp {} "$work/" \;
 [ -f "$case_dir/faults.ini" ] && cat "$case_dir/faults.ini" >>"$work/hidsim.ini"
+[ -f "$case_dir/isp.ini" ] && cat "$case_dir/isp.ini" >>"$work/snxhidlib.ini"
 size=$(sed -n 's/^firmware-size: //p' "$case_dir/expect.txt")
 [ -n "$size" ] && truncate -s "$size" "$work/firmware.bin"
 rc=0
@@ -39,6 +43,13 @@ while IFS= read -r line; do
       grep -qF -- "${line#journal: }" "$work/hidsim.log" 2>/dev/null || fail "no journal line with '${line#journal: }'" ;;
     "no-journal: "*)
       ! grep -qF -- "${line#no-journal: }" "$work/hidsim.log" 2>/dev/null || fail "a journal line with '${line#no-journal: }'" ;;
+    "isp-log: "*)
+      grep -qF -- "${line#isp-log: }" "$work/snxhidlib.log" 2>/dev/null || fail "no ISP call log line with '${line#isp-log: }'" ;;
+    "no-isp-log: "*)
+      ! grep -qF -- "${line#no-isp-log: }" "$work/snxhidlib.log" 2>/dev/null || fail "an ISP call log line with '${line#no-isp-log: }'" ;;
+    "same: "*)
+      read -r file other <<<"${line#same: }"
+      if cmp -s "$work/$file" "$work/$other"; then echo "$file equals $other"; else fail "$file differs from $other"; fi ;;
     "flash: "*)
       read -r device file <<<"${line#flash: }"
       flash="$work/hidsim-$device.flash" size=$(stat -c %s "$work/$file")
@@ -55,5 +66,8 @@ while IFS= read -r line; do
 done <"$case_dir/expect.txt"
 if [ $rc -ne 0 ] && [ -f "$work/hidsim.log" ]; then
   echo "-- bus journal:"; cat "$work/hidsim.log"
+fi
+if [ $rc -ne 0 ] && [ -f "$work/snxhidlib.log" ]; then
+  echo "-- ISP call log:"; cat "$work/snxhidlib.log"
 fi
 exit $rc
