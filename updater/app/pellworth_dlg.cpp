@@ -113,7 +113,7 @@ BOOL CPellworthDlg::OnInitDialog() {
   g_strFirmwarePath = firmwarePath;
 
   m_hDevNotify = hid_platform::RegisterUsbNotifications(m_hWnd);
-  // The skin (pictures, buttons, labels, progress bar) is loaded here once the skin loader exists.
+  LoadSkin();
 
   unsigned int current = GetCurrentFwVersion();
   CString newVersion = ReadIniString(m_strIniPath, kIniSection, L"FWVER", L"");
@@ -168,6 +168,7 @@ LRESULT CPellworthDlg::OnPaint(WPARAM, LPARAM) {
 
 BOOL CPellworthDlg::OnCommand(WPARAM wparam, LPARAM lparam) {
   HWND from = reinterpret_cast<HWND>(lparam);
+  if (from && from == m_btnUpdate.m_hWnd) StartUpdate();
   if (from && from == m_btnClose.m_hWnd) PostMessage(WM_CLOSE);
   return CWnd::OnCommand(wparam, lparam);
 }

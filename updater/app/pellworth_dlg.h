@@ -68,6 +68,8 @@ class CPellworthDlg : public CDialogEx {
   bool OpenDevice(int vid, int pid, int usagePage, int usage);
   // The device's current firmware version (the HID version number of its main interface).
   unsigned int GetCurrentFwVersion();
+  // The Update button's action.
+  void StartUpdate();
 
  protected:
   BOOL OnInitDialog() override;
@@ -86,4 +88,10 @@ class CPellworthDlg : public CDialogEx {
   void QuitWithMessage(LPCWSTR text, LPCWSTR caption);
   bool FindDeviceAtStart();
   void ReadFirstConfigBlock();
+
+  // The skin (skin_loader.cpp): sizes the window to the BASE picture and creates the
+  // buttons, labels and progress bar from Skins.xml, Buttons.xml and the pictures.
+  void LoadSkin();
+  void CreateSkinButton(CBitmapBtn2& button, const CString& value);
+  void CreateSkinLabel(XLabel& label, const CString& value);
 };
