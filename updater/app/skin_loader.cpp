@@ -29,14 +29,17 @@ class SkinFile {
       Report(L"the file cannot be read.");
       return;
     }
-    m_bRead = true;
-    if (!m_doc.Parse()) Report(L"the file is not well-formed XML; its keys may be missing or wrong.");
+    if (!m_doc.Parse()) {
+      Report(L"the file is not well-formed XML; its keys may be missing or wrong.");
+      return;
+    }
+    m_bWellFormed = true;
   }
 
-  // The key's value inside MAIN; a readable file that lacks the key is reported.
+  // The key's value inside MAIN; a well-formed file that lacks the key is reported.
   CString Value(const wchar_t* key, const wchar_t* missing) {
     CString value = GetXmlChildText(m_doc, L"MAIN", key);
-    if (value.IsEmpty() && m_bRead) Report(CString(key) + L" " + missing + L".");
+    if (value.IsEmpty() && m_bWellFormed) Report(CString(key) + L" " + missing + L".");
     return value;
   }
 
@@ -46,7 +49,7 @@ class SkinFile {
   CXmlDoc m_doc;
   const wchar_t* m_name;
   std::vector<CString>* m_problems;
-  bool m_bRead = false;
+  bool m_bWellFormed = false;  // read and parsed: a missing key is the file's own fault
 };
 
 CString Joined(const std::vector<CString>& lines) {

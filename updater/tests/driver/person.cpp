@@ -4,7 +4,9 @@
 // usage: person <program.exe> <expect file> <screenshot.bmp>
 //
 // The expect file holds "box", "caption: ..." and "text: ..." (\n for a line break), or
-// "window" and "title: ...".
+// "window" and "title: ...". Steps on the main window may follow in order (skin_steps.h,
+// and "shot: NAME" for a screenshot beside the first one, named <screenshot>-NAME.bmp);
+// after a box they run once the main window shows, which is then closed.
 #include <windows.h>
 
 #include <cstdio>
@@ -12,6 +14,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "skin_steps.h"
 
 namespace {
 
@@ -21,6 +25,7 @@ constexpr DWORD kWaitMs = 60000;
 struct Expectation {
   std::string kind;
   std::map<std::string, std::wstring> values;
+  std::vector<std::pair<std::string, std::wstring>> steps;  // on the main window, in order
 };
 
 std::wstring Widen(const std::string& text) {
@@ -63,7 +68,13 @@ bool ReadExpectation(const wchar_t* path, Expectation* expect) {
     if (colon == std::string::npos) {
       if (!line.empty()) expect->kind = line;
     } else {
-      expect->values[line.substr(0, colon)] = Unescape(Widen(line.substr(colon + 2)));
+      std::string key = line.substr(0, colon);
+      std::wstring value = Unescape(Widen(line.substr(colon + 2)));
+      if (IsSkinStep(key) || key == "shot") {
+        expect->steps.emplace_back(key, value);
+      } else {
+        expect->values[key] = value;
+      }
     }
   }
   std::fclose(file);
@@ -175,6 +186,19 @@ bool Same(const char* what, const std::wstring& seen, const std::wstring& wanted
   return false;
 }
 
+// Runs the expect file's steps on the main window.
+bool FollowSteps(const Expectation& expect, HWND main, DWORD process, const std::wstring& folder,
+                 const std::wstring& screenshot) {
+  std::wstring stem = screenshot.substr(0, screenshot.size() - std::min<size_t>(4, screenshot.size()));  // no ".bmp"
+  for (const auto& [key, value] : expect.steps) {
+    std::printf("step %s: %s\n", key.c_str(), Narrow(value).c_str());
+    bool ok = key == "shot" ? Screenshot(main, (stem + L"-" + value + L".bmp").c_str())
+                            : RunSkinStep(key, value, main, process, folder);
+    if (!ok) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -210,6 +234,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     ok = Same("title", TextOf(found.main), expect.values["title"]);
     if (!Screenshot(found.main, argv[3])) ok = false;
+    ok = FollowSteps(expect, found.main, pi.dwProcessId, folder, argv[3]) && ok;
     PostMessageW(found.main, WM_CLOSE, 0, 0);
   } else {
     ok = Same("caption", TextOf(found.box), expect.values["caption"]) &&
@@ -220,6 +245,17 @@ int wmain(int argc, wchar_t** argv) {
     if (!button) return Fail(pi.hProcess, "the box has no button");
     std::printf("pressing \"%s\"\n", Narrow(TextOf(button)).c_str());
     PostMessageW(button, BM_CLICK, 0, 0);
+    if (!expect.steps.empty()) {
+      bool shown = false;
+      for (int tries = 0; tries < 100 && !shown; ++tries) {  // until the box has gone
+        Sleep(100);
+        shown = WaitFor(pi.hProcess, pi.dwProcessId, true, &found) && found.main && !found.box;
+      }
+      if (!shown) return Fail(pi.hProcess, "the main window did not show after the box");
+      Sleep(500);  // let it finish painting
+      ok = FollowSteps(expect, found.main, pi.dwProcessId, folder, argv[3]) && ok;
+      PostMessageW(found.main, WM_CLOSE, 0, 0);
+    }
   }
   if (WaitForSingleObject(pi.hProcess, kWaitMs) != WAIT_OBJECT_0) return Fail(pi.hProcess, "the program did not end");
   DWORD code = 0;
