@@ -131,7 +131,7 @@ int worker_start(module_state& module, worker_platform& platform) {
 
 bool post_request(module_state& module, const request_record& request) {
   worker_context* context = module.context;
-  if (!context || context->sentinel_posted || !context->script.out) return false;
+  if (!context || context->shutdown_requested || !context->script.out) return false;
   auto* copy = new (std::nothrow) request_record(request);
   if (!copy) return false;
   if (request.colors) {
@@ -148,10 +148,13 @@ bool post_request(module_state& module, const request_record& request) {
   return false;
 }
 
-void trigger_shutdown(module_state& module) {
+bool trigger_shutdown(module_state& module) {
   worker_context* context = module.context;
-  if (!context || context->sentinel_posted) return;
-  if (context->script.out->push(&shutdown_sentinel, 0)) context->sentinel_posted = true;
+  if (!context) return true;
+  context->shutdown_requested = true;
+  if (!context->sentinel_posted && context->script.out->push(&shutdown_sentinel, 0))
+    context->sentinel_posted = true;
+  return context->sentinel_posted;
 }
 
 void worker_stop(module_state* module) {

@@ -12,11 +12,13 @@ int worker_start(module_state& module, worker_platform& platform);
 void worker_main(queue_pair pair, worker_state* state, worker_platform& platform);
 
 // Queues a copy of the request and of its colours without waiting; false when there is
-// no worker, no memory, a full queue, or the shutdown marker was already posted.
+// no worker, no memory, a full queue, or shutdown was asked for.
 bool post_request(module_state& module, const request_record& request);
 
-// Posts the shutdown marker without waiting, when there is a worker.
-void trigger_shutdown(module_state& module);
+// Posts the shutdown marker without waiting, when there is a worker. From the first call
+// on no request is accepted. false when the request queue was full and the marker could
+// not be posted (a later call, or worker_stop, posts it).
+bool trigger_shutdown(module_state& module);
 
 // Stops the worker and frees the queues and the context; does nothing without a worker.
 // Drains answers while it waits, so it never waits on a full queue for good.

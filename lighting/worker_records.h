@@ -74,6 +74,7 @@ struct worker_context {
   os_thread thread;
   worker_state* state;
   worker_platform* platform;
+  bool shutdown_requested;  // script asked for shutdown; no more requests are accepted
   bool sentinel_posted;    // the script side queued the shutdown marker
   bool ack_returned;       // the script side took the acknowledgement
   bool sentinel_returned;  // the script side took the shutdown marker back

@@ -1,22 +1,19 @@
 // The module loads into Windows node.exe, also when the host has another file name.
 const { test } = require('node:test');
 const assert = require('node:assert');
-const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { runScenario } = require('./ziz_child');
 
-const modulePath = process.env.ZIZ_ORI;
+const script = 'report(Object.keys(m)); m.TriggerShutdown();';
+const exportsInOrder = ['SetEffect', 'Synchronize', 'SetEffectOptSpeed', 'SetEffectOptDiscrete',
+  'ResetSync', 'CheckStatus', 'TriggerShutdown', 'Check_Init_Ack', 'acktest'];
 
-function loadIn(host) {
-  const script = `const m = require(${JSON.stringify(modulePath)}); console.log(typeof m);`;
-  return spawnSync(host, ['-e', script], { encoding: 'utf8', timeout: 60000 });
-}
-
-test('loads in node.exe', () => {
-  const r = loadIn(process.execPath);
+test('loads in node.exe with its functions in order', () => {
+  const r = runScenario({ script });
   assert.strictEqual(r.status, 0, r.stderr);
-  assert.strictEqual(r.stdout.trim(), 'object');
+  assert.deepStrictEqual(r.value, exportsInOrder);
 });
 
 test('loads in a renamed host', () => {
@@ -24,9 +21,9 @@ test('loads in a renamed host', () => {
   const host = path.join(dir, 'orvel-host.exe');
   fs.copyFileSync(process.execPath, host);
   try {
-    const r = loadIn(host);
+    const r = runScenario({ script, host });
     assert.strictEqual(r.status, 0, r.stderr);
-    assert.strictEqual(r.stdout.trim(), 'object');
+    assert.deepStrictEqual(r.value, exportsInOrder);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }

@@ -199,12 +199,32 @@ TEST_F(Worker, ShutdownMarkerComesBackAfterEveryEarlierRequest) {
   start();
   take_ack();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(post_request(module, make_request(1, nullptr, nullptr, 0)));
-  trigger_shutdown(module);
+  EXPECT_TRUE(trigger_shutdown(module));
   EXPECT_FALSE(post_request(module, make_request(1, nullptr, nullptr, 0)));
   EXPECT_EQ(results(3), (std::vector<int32_t>{1, 1, 1}));
   EXPECT_EQ(next_response(), &shutdown_sentinel);
   EXPECT_EQ(module.worker.device_count, 0u);  // the worker closed its connection
   EXPECT_EQ(service.releases, 1);
+}
+
+TEST_F(Worker, ShutdownThatFindsTheQueueFullRefusesRequestsAndIsPostedLater) {
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  devices[0]->before_effect = [opened] { opened.wait(); };
+  start();
+  take_ack();
+  ASSERT_TRUE(post_request(module, make_request(1, dev(0), caps(0), 1)));
+  while (journal.matching("dev0 set_effect").empty()) std::this_thread::yield();
+  for (int i = 0; i < 63; ++i) ASSERT_TRUE(post_request(module, make_request(1, nullptr, nullptr, 0)));
+  EXPECT_FALSE(trigger_shutdown(module));
+  EXPECT_FALSE(post_request(module, make_request(1, nullptr, nullptr, 0)));
+  gate.set_value();  // the worker takes the queued requests, which makes room
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (!trigger_shutdown(module) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  EXPECT_FALSE(post_request(module, make_request(1, nullptr, nullptr, 0)));
+  EXPECT_EQ(results(64).size(), 64u);
+  EXPECT_EQ(next_response(), &shutdown_sentinel);
 }
 
 TEST_F(Worker, RequestArrivingDuringTheSearchIsAnsweredAfterTheAcknowledgement) {

@@ -55,22 +55,97 @@ bool ParseInterface(const std::string& value, Identity* identity) {
   return true;
 }
 
+bool ParseU32(const std::string& text, uint32_t* value) {
+  if (text.empty() || text[0] == '-') return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long number = std::strtoull(text.c_str(), &end, 0);
+  if (errno || *end || number > 0x7FFFFFFF) return false;
+  *value = static_cast<uint32_t>(number);
+  return true;
+}
+
+// Milliseconds, or "never" when allowed.
+bool ParseMs(const std::string& text, int* ms, bool neverAllowed) {
+  if (neverAllowed && text == "never") {
+    *ms = kNever;
+    return true;
+  }
+  uint32_t value = 0;
+  if (!ParseU32(text, &value) || value > 3600000) return false;
+  *ms = static_cast<int>(value);
+  return true;
+}
+
+bool ParseMode(const std::string& text, Mode* mode) {
+  if (text != "normal" && text != "bootloader") return false;
+  *mode = text == "normal" ? Mode::normal : Mode::bootloader;
+  return true;
+}
+
+bool ParseRefuse(const std::string& value, Faults* faults) {
+  std::vector<std::string> words = Words(value);
+  uint32_t block = 0, count = 0;
+  if (words.size() != 2 || !ParseU32(words[0], &block) || block > 255) return false;
+  if (words[1] == "always") {
+    faults->refuse[static_cast<int>(block)] = kAlways;
+    return true;
+  }
+  if (!ParseU32(words[1], &count) || count == 0 || count > 1000) return false;
+  faults->refuse[static_cast<int>(block)] = static_cast<int>(count);
+  return true;
+}
+
+bool ParseDisconnect(const std::string& value, Faults* faults) {
+  std::vector<std::string> words = Words(value);
+  uint32_t block = 0;
+  if (words.size() != 2 || !ParseU32(words[0], &block) || block > 255) return false;
+  faults->disconnect_block = static_cast<int>(block);
+  return ParseMs(words[1], &faults->disconnect_return_ms, true);
+}
+
+bool ApplyFault(const std::string& key, const std::string& value, Faults* faults) {
+  if (key == "answer_ms") return ParseMs(value, &faults->answer_ms, false);
+  if (key == "refuse") return ParseRefuse(value, faults);
+  if (key == "disconnect") return ParseDisconnect(value, faults);
+  if (key == "install_pending_ms") return ParseMs(value, &faults->install_pending_ms, true);
+  if (key == "no_return") {
+    Mode mode;
+    if (!ParseMode(value, &mode)) return false;
+    faults->no_return[static_cast<int>(mode)] = true;
+    return true;
+  }
+  if (key == "boots_to") {
+    Mode mode;
+    if (!ParseMode(value, &mode)) return false;
+    faults->boots_to_bootloader = mode == Mode::bootloader;
+    return true;
+  }
+  return false;
+}
+
 bool ApplyKey(const std::string& key, const std::string& value, DeviceSpec* device) {
   if (key == "name") {
     device->name = value;
     return true;
   }
-  if (key == "mode") {
-    if (value != "normal" && value != "bootloader") return false;
-    device->mode = value == "normal" ? Mode::normal : Mode::bootloader;
+  if (key == "mode") return ParseMode(value, &device->mode);
+  if (key == "protocol") {
+    if (value != "none" && value != "dfu") return false;
+    device->protocol = value == "dfu" ? Protocol::dfu : Protocol::none;
     return true;
   }
+  if (key == "new_version") return ParseU16(value, &device->new_version);
+  if (key == "flash_size") return ParseU32(value, &device->flash_size);
+  if (key == "write_ms") return ParseMs(value, &device->write_ms, false);
+  if (key == "leave_ms") return ParseMs(value, &device->leave_ms, false);
+  if (key == "return_ms") return ParseMs(value, &device->return_ms, false);
   if (key == "version") return ParseU16(value, &device->version);
   if (key == "normal.ids") return ParseIds(value, &device->normal);
   if (key == "bootloader.ids") return ParseIds(value, &device->bootloader);
   if (key == "normal.interface") return ParseInterface(value, &device->normal);
   if (key == "bootloader.interface") return ParseInterface(value, &device->bootloader);
-  return false;
+  return ApplyFault(key, value, &device->faults);
 }
 
 }  // namespace
@@ -102,6 +177,10 @@ bool ParseScenario(const std::string& text, Scenario* scenario, std::string* err
     const Identity& current = device.Current();
     if (!current.present || current.interfaces.empty()) {
       *error = "device " + device.name + ": no ids or interfaces for the mode it starts in";
+      return false;
+    }
+    if (device.protocol == Protocol::dfu && (!device.normal.present || !device.bootloader.present)) {
+      *error = "device " + device.name + ": a DFU device needs ids for both modes";
       return false;
     }
   }

@@ -9,6 +9,23 @@
 //   normal.interface = 0xFF01 0x0001 feature=65 input=0 output=0
 //   bootloader.ids = 0x0B05 0x1A2C         the same for bootloader mode
 //   bootloader.interface = 0xFF00 0xFF00 input=16
+//   protocol = dfu                         none | dfu: the device side it speaks
+//   new_version = 0x1023                   version after a checked image was flashed
+//   flash_size = 0x10000                   bytes of flash behind the bootloader
+//   write_ms = 20                          flash time of one block (default 0): a block sooner after
+//                                          the last one is refused as busy
+//   leave_ms = 100                         from a restart command until it leaves the bus
+//   return_ms = 700                        from leaving until it arrives in its new mode
+//
+// Faults, any number of them:
+//   answer_ms = 60                         every feature report takes this long
+//   refuse = 3 2                           refuse the first 2 sends of block 3 (or: always)
+//   disconnect = 5 300                     leave the bus when block 5 comes and come back
+//                                          after 300 ms with its state (or: never)
+//   no_return = bootloader                 never arrives again in that mode
+//   boots_to = bootloader                  the flashed image does not start
+//   install_pending_ms = 2500              a driver installation is pending this long
+//                                          after each arrival (or: never)
 //
 // An interface names its usage page and usage, then its report lengths in bytes (report id
 // included; a length not given is 0). Numbers are decimal or 0x-hexadecimal. Lines that
@@ -16,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +56,20 @@ struct Identity {
 };
 
 enum class Mode { normal, bootloader };
+enum class Protocol { none, dfu };
+
+constexpr int kNever = -1;  // a time that never comes
+constexpr int kAlways = -1;  // a refusal count without end
+
+struct Faults {
+  int answer_ms = 0;
+  std::map<int, int> refuse;  // block index -> sends to refuse (kAlways: every one)
+  int disconnect_block = -1;  // -1: none
+  int disconnect_return_ms = kNever;
+  bool no_return[2] = {false, false};  // indexed by Mode
+  bool boots_to_bootloader = false;
+  int install_pending_ms = 0;  // kNever: pending for ever
+};
 
 struct DeviceSpec {
   std::string name;
@@ -45,8 +77,16 @@ struct DeviceSpec {
   uint16_t version = 0;
   Identity normal;
   Identity bootloader;
+  Protocol protocol = Protocol::none;
+  uint16_t new_version = 0;
+  uint32_t flash_size = 0x10000;
+  int write_ms = 0;
+  int leave_ms = 100;
+  int return_ms = 700;
+  Faults faults;
 
   const Identity& Current() const { return mode == Mode::normal ? normal : bootloader; }
+  const Identity& Of(Mode m) const { return m == Mode::normal ? normal : bootloader; }
 };
 
 struct Scenario {

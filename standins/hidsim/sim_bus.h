@@ -1,17 +1,24 @@
 // The simulated HID bus: the devices of a scenario, each presenting the interfaces of its
 // current mode, with open handles, validated feature reports and blocking input reads.
-// Every call is thread-safe.
+// A device that restarts leaves the bus and arrives again in its new mode on the bus's
+// own timeline thread, which tells a listener about each removal and arrival by the
+// device's USB interface path. Every call is thread-safe; the listener is called on the
+// timeline thread with no lock held.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "dfu_device.h"
 #include "scenario.h"
 
 namespace hidsim {
@@ -26,10 +33,25 @@ struct InterfaceInfo {
   InterfaceSpec spec;
 };
 
+constexpr int kInstallPending = 0x102;  // what the install wait returns while one is pending
+
 class Bus {
  public:
-  // Replaces every device by those of the scenario; open handles stop working.
+  // arrived: true for an arrival, false for a removal; path: "\\?\USB#VID_vvvv&PID_pppp#...".
+  using Listener = std::function<void(bool arrived, const std::string& usbPath)>;
+
+  Bus() = default;
+  Bus(const Bus&) = delete;
+  Bus& operator=(const Bus&) = delete;
+  ~Bus();
+
+  // Replaces every device by those of the scenario; open handles stop working and
+  // pending arrivals and removals are dropped.
   void Load(const Scenario& scenario);
+  void SetListener(Listener listener);
+  // Where the journal ("hidsim.log", one timed line per event) and the flash images of
+  // restarted devices ("hidsim-<name>.flash") are written; empty: nowhere.
+  void SetOutputFolder(const std::string& folder);
 
   // The interfaces of every attached device in its current mode, in bus order.
   std::vector<InterfaceInfo> Interfaces() const;
@@ -48,8 +70,20 @@ class Bus {
 
   // Waits for the next input report of the interface: its length (at most length bytes
   // copied), 0 when none came within timeoutMs (negative: wait without limit), -1 when
-  // the handle is closed or stale.
+  // the handle is closed, stale or the read was cancelled.
   int ReadInput(uint32_t handle, uint8_t* buffer, size_t length, int timeoutMs);
+  // The device sends an input report on one of its interfaces: every open handle of that
+  // interface receives it.
+  void SendInput(const std::string& device, size_t interface, const std::vector<uint8_t>& report);
+  // Ends a read waiting on the handle with -1.
+  void CancelRead(uint32_t handle);
+
+  // Waits up to timeoutMs until no device's driver installation is pending: 0 when none
+  // is, kInstallPending when one still is.
+  int WaitNoPendingInstall(int timeoutMs);
+
+  // The programmed flash of a DFU device, by name; empty for others.
+  std::vector<uint8_t> Flash(const std::string& device) const;
 
   // What the bus saw, one line per event, for tests.
   std::vector<std::string> Journal() const;
@@ -57,20 +91,38 @@ class Bus {
  private:
   struct Device {
     DeviceSpec spec;
-    int generation = 0;  // changes when the device re-enumerates
+    int generation = 0;  // changes when the device leaves or arrives
+    bool attached = true;
+    std::unique_ptr<DfuDevice> dfu;
+    Clock::time_point installUntil;
   };
   struct OpenInterface {
     size_t device;
     int generation;
     size_t interface;
     std::deque<std::vector<uint8_t>> input;
+    bool cancelled = false;
+  };
+  struct Event {
+    Clock::time_point due;
+    int load;  // events of an earlier scenario are dropped
+    size_t device;
+    bool arrive;
+    Mode mode;
   };
 
   std::string PathOf(size_t device, size_t interface) const;
+  std::string UsbPathOf(size_t device) const;
   InterfaceInfo InfoOf(size_t device, size_t interface) const;
   OpenInterface* Find(uint32_t handle);
   const OpenInterface* Find(uint32_t handle) const;
-  void Note(const std::string& line) { m_journal.push_back(line); }
+  void Note(const std::string& line);
+  void Schedule(int delayMs, size_t device, bool arrive, Mode mode);
+  void Apply(const Reply& reply, size_t device);
+  void Leave(size_t device);
+  void Arrive(size_t device, Mode mode);
+  void DumpFlash(size_t device);
+  void Timeline();
 
   mutable std::mutex m_lock;
   std::condition_variable m_changed;
@@ -78,10 +130,20 @@ class Bus {
   std::map<uint32_t, OpenInterface> m_open;
   uint32_t m_nextHandle = 1;
   int m_loads = 0;
+  Clock::time_point m_start = Clock::now();
   std::vector<std::string> m_journal;
+  std::string m_folder;
+
+  Listener m_listener;
+  std::vector<Event> m_events;
+  std::deque<std::pair<bool, std::string>> m_notices;  // waiting for the listener
+  std::condition_variable m_timelineWake;
+  std::thread m_timeline;
+  bool m_stopping = false;
 };
 
-// The process's one bus (Pellworth-sim.exe and the simulated hidapi use it).
+// The process's one bus (Pellworth-sim.exe and the simulated hidapi use it). It is never
+// destroyed, so its timeline thread may still run while the process ends.
 Bus& SharedBus();
 
 }  // namespace hidsim

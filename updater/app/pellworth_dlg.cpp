@@ -17,6 +17,7 @@ BEGIN_MESSAGE_MAP(CPellworthDlg, CDialogEx)
 ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
 ON_MESSAGE(WM_PAINT, OnPaint)
 ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
+ON_MESSAGE(WM_TIMER, OnTimer)
 ON_MESSAGE(WM_NCHITTEST, OnNcHitTest)
 END_MESSAGE_MAP()
 
@@ -51,7 +52,8 @@ void CPellworthDlg::ReadFirstConfigBlock() {
   m_nDefaultLength = ReadIniInt(ini, kIniSection, L"DEFAULTLENGTH");
 }
 
-bool CPellworthDlg::FindDeviceAtStart() {
+// The device search of the start-up and of the re-detection: the normal ids, then the bootloader ids.
+bool CPellworthDlg::FindDevice() {
   if (OpenDevice(m_nVid, m_nPid, m_nUsagePage, m_nUsage)) {
     m_nCurVid = m_nVid;
     m_nCurPid = m_nPid;
@@ -84,7 +86,7 @@ BOOL CPellworthDlg::OnInitDialog() {
   ::AddFontResourceExW(kFontFile, FR_PRIVATE, nullptr);
   ReadFirstConfigBlock();
 
-  if (!FindDeviceAtStart()) {
+  if (!FindDevice()) {
     WriteLog(L"No Device");
     QuitWithMessage(L"No device found.\nPlease connect your device to get started.", g_strTitle);
     return TRUE;
@@ -123,6 +125,8 @@ BOOL CPellworthDlg::OnInitDialog() {
   PostLabelText(m_lblCurFw.m_hWnd, DeviceVersionText(current));
   return TRUE;
 }
+
+void CPellworthDlg::PostCurrentVersion() { PostLabelText(m_lblCurFw.m_hWnd, DeviceVersionText(GetCurrentFwVersion())); }
 
 bool CPellworthDlg::OpenDevice(int vid, int pid, int usagePage, int usage) {
   m_hidCom.m_nWantedVid = vid;
@@ -175,6 +179,7 @@ BOOL CPellworthDlg::OnCommand(WPARAM wparam, LPARAM lparam) {
 
 LRESULT CPellworthDlg::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == kNoHandlingMessage) return 1;
+  if (message == WM_DEVICECHANGE) OnDeviceChange(wparam, lparam);
   if (message == WM_CLOSE) ::RemoveFontResourceExW(kFontFile, FR_PRIVATE, nullptr);
   return CDialogEx::DefWindowProc(message, wparam, lparam);
 }

@@ -11,6 +11,7 @@
 #include "../skin/bitmap_button.h"
 #include "../skin/label.h"
 #include "../skin/progress_bar.h"
+#include "update_plan.h"
 
 class CPellworthDlg;
 
@@ -60,6 +61,13 @@ class CPellworthDlg : public CDialogEx {
   XProgressBar m_progress;
   HICON m_hIcon = nullptr;
   CString m_strIniPath;  // info.ini in the program folder
+  // Set when a transfer restarted the device: the finish then waits for it in normal mode.
+  std::atomic<bool> m_bAwaitRestart{false};
+  // Time limits of the controller's waits (UI thread only).
+  WaitLimit m_waitBootloader;
+  WaitLimit m_waitInstall;
+  WaitLimit m_waitFinish;
+  bool m_bFinishWaiting = false;
   // The update worker. Declared last so that it is destroyed first: the dialog waits for a
   // running worker before any state the worker uses goes away.
   CWorkerThread m_worker;
@@ -68,8 +76,16 @@ class CPellworthDlg : public CDialogEx {
   bool OpenDevice(int vid, int pid, int usagePage, int usage);
   // The device's current firmware version (the HID version number of its main interface).
   unsigned int GetCurrentFwVersion();
-  // The Update button's action.
+  // Posts the current version to its label.
+  void PostCurrentVersion();
+  // The start-up search again, by the normal and then the bootloader ids; unless quiet,
+  // refreshes the current version of a device found in normal mode.
+  bool RedetectDevice(bool quiet);
+
+  // The Update button's action (update_controller.cpp).
   void StartUpdate();
+  // The update worker's thread routine: runs the transfer method of the configuration.
+  static DWORD WINAPI UpdateWorkerThread(LPVOID param);
 
  protected:
   BOOL OnInitDialog() override;
@@ -80,13 +96,16 @@ class CPellworthDlg : public CDialogEx {
   LRESULT OnSysCommand(WPARAM, LPARAM) { return Default(); }
   LRESULT OnPaint(WPARAM, LPARAM);
   LRESULT OnQueryDragIcon(WPARAM, LPARAM) { return Default(); }
+  LRESULT OnTimer(WPARAM id, LPARAM);
   LRESULT OnNcHitTest(WPARAM, LPARAM) { return HTCAPTION; }
   DECLARE_MESSAGE_MAP()
 
  private:
   // Ends the start-up with a box captioned by caption and the program's end.
   void QuitWithMessage(LPCWSTR text, LPCWSTR caption);
-  bool FindDeviceAtStart();
+  bool FindDevice();
+  // WM_DEVICECHANGE: a removal of the device forgets its handle, an arrival re-detects it.
+  void OnDeviceChange(WPARAM event, LPARAM record);
   void ReadFirstConfigBlock();
 
   // The skin (skin_loader.cpp): sizes the window to the BASE picture and creates the

@@ -1,25 +1,45 @@
 // The dialog's raw-HID object: finds the configured device among the HID interfaces and
 // keeps its main interface (the wanted usage page and usage) and its input interface
-// (usage page 0xFF00, usage 0xFF00).
+// (usage page 0xFF00, usage 0xFF00), whose input reports its read thread drains for the
+// whole life of the object.
+//
+// Handles cross threads safely: the main handle is replaced or closed only under the send
+// lock, so a send through SendFeature uses either no handle or an open one; the input
+// handle is closed only after a read pending on it was cancelled and has ended.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include "hid_platform.h"
 
+// Called by the read thread with each input report when set; nothing in the program sets it.
+extern void (*g_pfnHidInputCallback)(const BYTE* report, int length);
+
 class CHIDCom {
  public:
-  CHIDCom() = default;
+  // Starts the read thread at once.
+  CHIDCom();
   CHIDCom(const CHIDCom&) = delete;
   CHIDCom& operator=(const CHIDCom&) = delete;
+  // Ends the read thread, then closes the handles.
   ~CHIDCom();
 
   // Examines every interface and keeps the last main and the last input interface of the
   // device with the wanted ids; the main handle (or 0) goes to *device. True when either
-  // interface was kept.
+  // interface was kept. UI thread only.
   bool Open(std::atomic<HANDLE>* device);
 
+  // Sends a feature report on the handle that device holds now; false when it holds none
+  // or the device refuses the report. Any thread.
+  bool SendFeature(const std::atomic<HANDLE>& device, const void* report, ULONG length);
+
   std::atomic<HANDLE> m_hRead{INVALID_HANDLE_VALUE};
+  std::unique_ptr<BYTE[]> m_pReadBuffer;
+  int m_nReadLength = 16;
+  HANDLE m_hReadThread = nullptr;
   int m_nWantedPid = 0;
   int m_nWantedVid = 0;
   int m_nWantedUsagePage = 0;
@@ -29,5 +49,18 @@ class CHIDCom {
   int m_nFeatureReportLength = 0;
 
  private:
-  void CloseAll();
+  static constexpr int kReadBufferSize = 1000;
+
+  static DWORD WINAPI HidReadThread(LPVOID param);
+  void ReadPass();
+  // Makes handle the main interface (closing the one before) and names it in *device.
+  void KeepMain(HANDLE handle, std::atomic<HANDLE>* device);
+  // Makes handle the input interface; the one before is closed once no read uses it.
+  void KeepRead(HANDLE handle);
+
+  std::mutex m_sendLock;  // guards m_hMain against sends on it
+  std::mutex m_readLock;  // guards m_hReading
+  std::condition_variable m_readEnded;
+  HANDLE m_hReading = nullptr;  // the handle a read is pending on
+  std::atomic<bool> m_bStop{false};
 };

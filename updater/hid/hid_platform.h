@@ -28,9 +28,11 @@ bool GetCaps(HANDLE handle, HIDP_CAPS* caps);
 // Sends a feature report; the first byte is the report id.
 bool SetFeature(HANDLE handle, const void* report, ULONG length);
 
-// Reads one input report; waits until one comes or the handle is closed by another thread.
-// The byte count, or -1 when the read failed.
+// Reads one input report; waits until one comes, or the read is cancelled or the handle
+// closed by another thread. The byte count, or -1 when the read failed.
 int ReadInput(HANDLE handle, void* buffer, DWORD length);
+// Ends a read that the thread reading has pending on the handle.
+void CancelRead(HANDLE handle, HANDLE readingThread);
 
 // Waits up to timeoutMs until no driver installation is pending; 0 when none is.
 DWORD WaitNoPendingInstallEvents(DWORD timeoutMs);

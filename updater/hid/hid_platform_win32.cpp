@@ -86,6 +86,11 @@ int ReadInput(HANDLE handle, void* buffer, DWORD length) {
   return result;
 }
 
+void CancelRead(HANDLE handle, HANDLE readingThread) {
+  ::CancelIoEx(handle, nullptr);
+  if (readingThread) ::CancelSynchronousIo(readingThread);
+}
+
 DWORD WaitNoPendingInstallEvents(DWORD timeoutMs) { return ::CMP_WaitNoPendingInstallEvents(timeoutMs); }
 
 HDEVNOTIFY RegisterUsbNotifications(HWND window) {

@@ -107,3 +107,72 @@ TEST_F(BusTest, ClosingEndsAWaitingRead) {
 
 }  // namespace
 }  // namespace hidsim
+
+namespace hidsim {
+namespace {
+
+// A DFU device that restarts: it leaves the bus and arrives again in its new mode, and the
+// listener hears both by the USB interface paths.
+TEST(BusTimeline, DfuDeviceReenumeratesAndIsAnnounced) {
+  Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(ParseScenario("[device]\nname = kb\nprotocol = dfu\nleave_ms = 10\nreturn_ms = 20\n"
+                            "install_pending_ms = 150\n"
+                            "normal.ids = 0x0B05 0x1A2B\nnormal.interface = 0xFF01 1 feature=264\n"
+                            "bootloader.ids = 0x0B05 0x1A2C\nbootloader.interface = 0xFF01 1 feature=2056\n",
+                            &scenario, &error))
+      << error;
+  Bus bus;
+  std::mutex lock;
+  std::condition_variable heard;
+  std::vector<std::pair<bool, std::string>> notices;
+  bus.SetListener([&](bool arrived, const std::string& path) {
+    std::lock_guard<std::mutex> guard(lock);
+    notices.emplace_back(arrived, path);
+    heard.notify_all();
+  });
+  bus.Load(scenario);
+  EXPECT_EQ(bus.WaitNoPendingInstall(0), 0);
+  uint32_t handle = bus.Open(bus.Interfaces().at(0).path);
+  std::vector<uint8_t> enter(264, 0);
+  enter[0] = 0x07;
+  enter[1] = 0x30;
+  ASSERT_TRUE(bus.SetFeature(handle, enter.data(), enter.size()));
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    ASSERT_TRUE(heard.wait_for(guard, std::chrono::seconds(10), [&] { return notices.size() == 2; }));
+  }
+  EXPECT_EQ(notices[0], std::make_pair(false, std::string("\\\\?\\USB#VID_0B05&PID_1A2B#SIM0000#"
+                                                          "{a5dcbf10-6530-11d2-901f-00c04fb951ed}")));
+  EXPECT_TRUE(notices[1].first);
+  EXPECT_EQ(notices[1].second.substr(0, 25), "\\\\?\\USB#VID_0B05&PID_1A2C");
+  InterfaceInfo info;
+  EXPECT_FALSE(bus.Describe(handle, &info));  // the old handle went with the old device
+  ASSERT_EQ(bus.Interfaces().size(), 1u);
+  EXPECT_EQ(bus.Interfaces()[0].product_id, 0x1A2C);
+  EXPECT_EQ(bus.WaitNoPendingInstall(0), kInstallPending);  // the driver installs after the arrival
+  EXPECT_EQ(bus.WaitNoPendingInstall(10000), 0);
+}
+
+TEST(BusTimeline, CancelEndsAWaitingRead) {
+  Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(ParseScenario("[device]\nnormal.ids = 1 2\nnormal.interface = 0xFF00 0xFF00 input=16\n", &scenario,
+                            &error));
+  Bus bus;
+  bus.Load(scenario);
+  uint32_t handle = bus.Open(bus.Interfaces().at(0).path);
+  int result = 0;
+  std::thread reader([&] {
+    uint8_t buffer[16];
+    result = bus.ReadInput(handle, buffer, sizeof buffer, -1);
+  });
+  bus.CancelRead(handle);  // before or during the read: it ends with -1 either way
+  reader.join();
+  EXPECT_EQ(result, -1);
+  uint8_t buffer[16];
+  EXPECT_EQ(bus.ReadInput(handle, buffer, sizeof buffer, 10), 0);  // the handle still works
+}
+
+}  // namespace
+}  // namespace hidsim

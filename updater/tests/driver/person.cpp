@@ -1,17 +1,26 @@
-// Acts as a person in front of the updater: starts it, waits for what it shows, reads the
-// message box's caption and text (or the main window's title), keeps a screenshot, presses
-// the box's button (or closes the window) and checks that the program ends with code 0.
-// usage: person <program.exe> <expect file> <screenshot.bmp>
+// Acts as a person in front of the updater: starts it and follows the steps of a script,
+// one per line, then checks that the program ends with code 0.
+// usage: person <program.exe> <script> <screenshot folder>
 //
-// The expect file holds "box", "caption: ..." and "text: ..." (\n for a line break), or
-// "window" and "title: ...". Steps on the main window may follow in order (skin_steps.h,
-// and "shot: NAME" for a screenshot beside the first one, named <screenshot>-NAME.bmp);
-// after a box they run once the main window shows, which is then closed.
+//   window              wait for the main window
+//   title: T            its title must be T
+//   shot: NAME          keep a screenshot of the main window as NAME.bmp
+//   wait: MS            pause
+//   box                 wait for a message box, keep it as box.bmp and press its button;
+//   caption: C          after "box": its caption and
+//   text: T             its text must be these (\n for a line break)
+//   close               close the main window
+//   press: X Y          press the control at that point of the main window (BM_CLICK, no mouse)
+//
+// and the steps of skin_steps.h on the main window (size, pixels, ink, hover, tooltip, ...).
+//
+// A script that ends with "window" (and its title) takes a screenshot and closes the
+// window. Lines starting with "journal:", "no-journal:", "flash:" or "firmware-size:" are
+// for the case runner; the driver skips them.
 #include <windows.h>
 
 #include <cstdio>
-#include <fstream>
-#include <map>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -20,12 +29,11 @@
 namespace {
 
 constexpr int kMessageBoxTextId = 0xFFFF;  // the static control that holds a box's text
-constexpr DWORD kWaitMs = 60000;
+constexpr DWORD kWaitMs = 120000;          // the longest any wait of the program may take
 
-struct Expectation {
-  std::string kind;
-  std::map<std::string, std::wstring> values;
-  std::vector<std::pair<std::string, std::wstring>> steps;  // on the main window, in order
+struct Step {
+  std::string key;    // window, title, shot, press, wait, box, caption, text, close, or a skin step
+  std::wstring value;
 };
 
 std::wstring Widen(const std::string& text) {
@@ -57,28 +65,34 @@ std::wstring Unescape(const std::wstring& text) {
   return out;
 }
 
-bool ReadExpectation(const wchar_t* path, Expectation* expect) {
+bool ReadScript(const wchar_t* path, std::vector<Step>* steps) {
   FILE* file = _wfopen(path, L"r");
   if (!file) return false;
   char buffer[1024];
+  bool ok = true;
   while (std::fgets(buffer, sizeof buffer, file)) {
     std::string line(buffer);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.empty()) continue;
     size_t colon = line.find(": ");
-    if (colon == std::string::npos) {
-      if (!line.empty()) expect->kind = line;
-    } else {
-      std::string key = line.substr(0, colon);
-      std::wstring value = Unescape(Widen(line.substr(colon + 2)));
-      if (IsSkinStep(key) || key == "shot") {
-        expect->steps.emplace_back(key, value);
-      } else {
-        expect->values[key] = value;
-      }
+    std::string key = colon == std::string::npos ? line : line.substr(0, colon);
+    if (key == "journal" || key == "no-journal" || key == "flash" || key == "firmware-size") continue;
+    std::wstring value = colon == std::string::npos ? L"" : Unescape(Widen(line.substr(colon + 2)));
+    static const char* const known[] = {"window", "title", "shot", "press", "wait", "box", "caption", "text", "close"};
+    bool isKnown = IsSkinStep(key);
+    for (const char* k : known) isKnown = isKnown || key == k;
+    if (!isKnown) {
+      std::fprintf(stderr, "unknown step: %s\n", line.c_str());
+      ok = false;
     }
+    steps->push_back({key, value});
   }
   std::fclose(file);
-  return expect->kind == "box" || expect->kind == "window";
+  if (ok && !steps->empty() && (steps->back().key == "window" || steps->back().key == "title")) {
+    steps->push_back({"shot", L"window"});
+    steps->push_back({"close", L""});
+  }
+  return ok && !steps->empty();
 }
 
 struct Windows {
@@ -118,17 +132,6 @@ Windows Look(DWORD process) {
   return found;
 }
 
-// Waits until the program shows a box (or, when wantMain, its main window); false when the
-// program ends or nothing comes in time.
-bool WaitFor(HANDLE process, DWORD id, bool wantMain, Windows* found) {
-  for (DWORD waited = 0; waited < kWaitMs; waited += 100) {
-    *found = Look(id);
-    if (found->box || (wantMain && found->main)) return true;
-    if (WaitForSingleObject(process, 100) == WAIT_OBJECT_0) return false;
-  }
-  return false;
-}
-
 // Copies what the screen shows of the window into a 24-bit BMP file.
 bool Screenshot(HWND hwnd, const wchar_t* path) {
   RECT rect;
@@ -165,18 +168,17 @@ bool Screenshot(HWND hwnd, const wchar_t* path) {
   return std::fclose(out) == 0;
 }
 
+// The first visible button of a window.
 BOOL CALLBACK FindButton(HWND hwnd, LPARAM param) {
-  if (ClassOf(hwnd) == L"Button" && IsWindowVisible(hwnd)) {
-    *reinterpret_cast<HWND*>(param) = hwnd;
-    return FALSE;
-  }
-  return TRUE;
+  if (ClassOf(hwnd) != L"Button" || !IsWindowVisible(hwnd)) return TRUE;
+  *reinterpret_cast<HWND*>(param) = hwnd;
+  return FALSE;
 }
 
-int Fail(HANDLE process, const char* what) {
-  std::fprintf(stderr, "FAIL: %s\n", what);
-  TerminateProcess(process, 99);
-  return 1;
+HWND Button(HWND parent) {
+  HWND found = nullptr;
+  EnumChildWindows(parent, FindButton, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 bool Same(const char* what, const std::wstring& seen, const std::wstring& wanted) {
@@ -186,33 +188,138 @@ bool Same(const char* what, const std::wstring& seen, const std::wstring& wanted
   return false;
 }
 
-// Runs the expect file's steps on the main window.
-bool FollowSteps(const Expectation& expect, HWND main, DWORD process, const std::wstring& folder,
-                 const std::wstring& screenshot) {
-  std::wstring stem = screenshot.substr(0, screenshot.size() - std::min<size_t>(4, screenshot.size()));  // no ".bmp"
-  for (const auto& [key, value] : expect.steps) {
-    std::printf("step %s: %s\n", key.c_str(), Narrow(value).c_str());
-    bool ok = key == "shot" ? Screenshot(main, (stem + L"-" + value + L".bmp").c_str())
-                            : RunSkinStep(key, value, main, process, folder);
-    if (!ok) return false;
+class Person {
+ public:
+  Person(HANDLE process, DWORD id, std::wstring folder, std::wstring programFolder)
+      : m_process(process), m_id(id), m_folder(std::move(folder)), m_programFolder(std::move(programFolder)) {}
+
+  // Runs the steps; false at the first one that fails.
+  bool Follow(const std::vector<Step>& steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const Step& step = steps[i];
+      if (step.key == "box") {
+        if (!Box(steps, &i)) return false;
+      } else if (!Do(step)) {
+        return false;
+      }
+    }
+    return true;
   }
-  return true;
-}
+
+ private:
+  bool Do(const Step& step) {
+    if (step.key == "window") {
+      if (!WaitFor(true)) return Fail("the main window did not come");
+      for (int tries = 0; m_found.box && m_found.box == m_lastBox && tries < 50; ++tries) {
+        Sleep(100);  // the box just pressed is still closing
+        if (!WaitFor(true)) return Fail("the main window did not come");
+      }
+      if (m_found.box) {
+        std::printf("box: \"%s\"\n", Narrow(TextOf(GetDlgItem(m_found.box, kMessageBoxTextId))).c_str());
+        return Fail("a message box came instead of the window");
+      }
+      Sleep(500);  // let the window finish painting
+      return true;
+    }
+    if (step.key == "title") return Same("title", TextOf(m_found.main), step.value);
+    if (step.key == "shot") {
+      if (!m_found.main || !Screenshot(m_found.main, (m_folder + step.value + L".bmp").c_str())) {
+        return Fail("no screenshot of the main window");
+      }
+      return true;
+    }
+    if (step.key == "press") return Press(step.value);
+    if (IsSkinStep(step.key)) {
+      return m_found.main ? RunSkinStep(step.key, step.value, m_found.main, m_id, m_programFolder)
+                          : Fail("no main window for the step");
+    }
+    if (step.key == "wait") {
+      Sleep(static_cast<DWORD>(_wtoi(step.value.c_str())));
+      return true;
+    }
+    if (step.key == "close") {
+      PostMessageW(m_found.main, WM_CLOSE, 0, 0);
+      return true;
+    }
+    return Fail("caption or text without a box before it");
+  }
+
+  // A skinned button has no caption to find it by: it is pressed at its place.
+  bool Press(const std::wstring& where) {
+    POINT point{};
+    if (!m_found.main || swscanf(where.c_str(), L"%ld %ld", &point.x, &point.y) != 2) return Fail("press needs X Y");
+    HWND control = ChildWindowFromPointEx(m_found.main, point, CWP_SKIPINVISIBLE);
+    if (!control || control == m_found.main) return Fail("no control lies there");
+    std::printf("pressing the control at %s\n", Narrow(where).c_str());
+    PostMessageW(control, BM_CLICK, 0, 0);
+    return true;
+  }
+
+  // Waits for a box, checks the caption and text steps that follow it, keeps a screenshot
+  // and presses the box's button.
+  bool Box(const std::vector<Step>& steps, size_t* i) {
+    DWORD started = GetTickCount();
+    if (!WaitFor(false)) return Fail("no message box came");
+    std::printf("a box came after %lu ms\n", GetTickCount() - started);
+    Sleep(300);
+    bool ok = true;
+    while (*i + 1 < steps.size() && (steps[*i + 1].key == "caption" || steps[*i + 1].key == "text")) {
+      const Step& check = steps[++*i];
+      std::wstring seen = check.key == "caption" ? TextOf(m_found.box) : TextOf(GetDlgItem(m_found.box, kMessageBoxTextId));
+      ok = Same(check.key.c_str(), seen, check.value) && ok;
+    }
+    if (!Screenshot(m_found.box, (m_folder + L"box.bmp").c_str())) ok = false;
+    HWND button = Button(m_found.box);
+    if (!button) return Fail("the box has no button");
+    std::printf("pressing \"%s\"\n", Narrow(TextOf(button)).c_str());
+    PostMessageW(button, BM_CLICK, 0, 0);
+    m_lastBox = m_found.box;
+    Sleep(200);
+    return ok;
+  }
+
+  // Waits until the program shows a box (or, when wantMain, its main window); false when
+  // the program ends or nothing comes in time.
+  bool WaitFor(bool wantMain) {
+    for (DWORD waited = 0; waited < kWaitMs; waited += 100) {
+      Windows found = Look(m_id);
+      if (found.main) m_found.main = found.main;
+      m_found.box = found.box;
+      if (found.box || (wantMain && found.main)) return true;
+      if (WaitForSingleObject(m_process, 100) == WAIT_OBJECT_0) return false;
+    }
+    return false;
+  }
+
+  bool Fail(const char* what) {
+    std::fprintf(stderr, "FAIL: %s\n", what);
+    return false;
+  }
+
+  HANDLE m_process;
+  DWORD m_id;
+  std::wstring m_folder;
+  std::wstring m_programFolder;
+  Windows m_found{};
+  HWND m_lastBox = nullptr;  // the box pressed last
+};
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: person <program.exe> <expect file> <screenshot.bmp>\n");
+    std::fprintf(stderr, "usage: person <program.exe> <script> <screenshot folder>\n");
     return 2;
   }
-  Expectation expect;
-  if (!ReadExpectation(argv[2], &expect)) {
-    std::fprintf(stderr, "cannot read the expect file\n");
+  std::vector<Step> steps;
+  if (!ReadScript(argv[2], &steps)) {
+    std::fprintf(stderr, "cannot read the script\n");
     return 2;
   }
   std::wstring program = argv[1];
   std::wstring folder = program.substr(0, program.find_last_of(L"\\/") + 1);
+  std::wstring shots = argv[3];
+  if (!shots.empty() && shots.back() != L'\\') shots += L'\\';
   std::wstring cmd = L"\"" + program + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -222,45 +329,23 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   CloseHandle(pi.hThread);
-  bool wantMain = expect.kind == "window";
-  Windows found{};
-  if (!WaitFor(pi.hProcess, pi.dwProcessId, wantMain, &found)) return Fail(pi.hProcess, "nothing was shown");
-  Sleep(500);  // let the window finish painting before the screenshot
-  bool ok = true;
-  if (wantMain) {
-    if (found.box) {
-      std::printf("box: \"%s\"\n", Narrow(TextOf(GetDlgItem(found.box, kMessageBoxTextId))).c_str());
-      return Fail(pi.hProcess, "a message box came instead of the window");
-    }
-    ok = Same("title", TextOf(found.main), expect.values["title"]);
-    if (!Screenshot(found.main, argv[3])) ok = false;
-    ok = FollowSteps(expect, found.main, pi.dwProcessId, folder, argv[3]) && ok;
-    PostMessageW(found.main, WM_CLOSE, 0, 0);
-  } else {
-    ok = Same("caption", TextOf(found.box), expect.values["caption"]) &&
-         Same("text", TextOf(GetDlgItem(found.box, kMessageBoxTextId)), expect.values["text"]);
-    if (!Screenshot(found.box, argv[3])) ok = false;
-    HWND button = nullptr;
-    EnumChildWindows(found.box, FindButton, reinterpret_cast<LPARAM>(&button));
-    if (!button) return Fail(pi.hProcess, "the box has no button");
-    std::printf("pressing \"%s\"\n", Narrow(TextOf(button)).c_str());
-    PostMessageW(button, BM_CLICK, 0, 0);
-    if (!expect.steps.empty()) {
-      bool shown = false;
-      for (int tries = 0; tries < 100 && !shown; ++tries) {  // until the box has gone
-        Sleep(100);
-        shown = WaitFor(pi.hProcess, pi.dwProcessId, true, &found) && found.main && !found.box;
-      }
-      if (!shown) return Fail(pi.hProcess, "the main window did not show after the box");
-      Sleep(500);  // let it finish painting
-      ok = FollowSteps(expect, found.main, pi.dwProcessId, folder, argv[3]) && ok;
-      PostMessageW(found.main, WM_CLOSE, 0, 0);
-    }
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  GetVersionExW(&version);
+  std::printf("windows version: %lu.%lu\n", version.dwMajorVersion, version.dwMinorVersion);
+  Person person(pi.hProcess, pi.dwProcessId, shots, folder);
+  if (!person.Follow(steps)) {
+    TerminateProcess(pi.hProcess, 99);
+    return 1;
   }
-  if (WaitForSingleObject(pi.hProcess, kWaitMs) != WAIT_OBJECT_0) return Fail(pi.hProcess, "the program did not end");
+  if (WaitForSingleObject(pi.hProcess, kWaitMs) != WAIT_OBJECT_0) {
+    std::fprintf(stderr, "FAIL: the program did not end\n");
+    TerminateProcess(pi.hProcess, 99);
+    return 1;
+  }
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hProcess);
   std::printf("the program ended with code %lu\n", code);
-  return ok && code == 0 ? 0 : 1;
+  return code == 0 ? 0 : 1;
 }

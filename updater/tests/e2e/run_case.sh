@@ -1,29 +1,60 @@
 #!/usr/bin/env bash
 # One end-to-end case: a fresh folder with the program, any extra files or folders (the
-# sample skin, a firmware file), then the case's own files (info.ini, hidsim.ini, ...),
-# which take their place; then the person driver under Wine. The screenshots of what the
-# program showed are kept as PNG files: <png>, and <png stem>-NAME.png for each further one.
-# usage: run_case.sh <scripts dir> <case dir> <program.exe> <driver.exe> <work dir> <png> [extra file or folder...]
+# sample skin), and the case's own files and folders (info.ini, hidsim.ini, skins, ...),
+# which replace extras of the same name; a case's
+# "faults.ini" is appended to hidsim.ini, and a script line "firmware-size: N" cuts or pads
+# firmware.bin to N bytes. Then the person driver under Wine follows the case's script
+# (expect.txt); each screenshot is kept as <png prefix>-<name>.png. Then the checks of the
+# simulated bus in the script:
+#   journal: TEXT           the bus journal (hidsim.log) has a line with TEXT
+#   no-journal: TEXT        it has none
+#   flash: DEVICE FILE      the device's programmed flash starts with FILE, zeros after it
+# usage: run_case.sh <scripts dir> <case dir> <program.exe> <driver.exe> <work dir> <png prefix> [extra file or folder...]
 set -euo pipefail
 scripts=$1 case_dir=$2 program=$3 driver=$4 work=$5 png=$6
 shift 6
 win() { printf 'Z:%s' "${1//\//\\}"; }
 rm -rf "$work"
-mkdir -p "$work" "$(dirname "$png")"
+mkdir -p "$work/shots" "$(dirname "$png")"
 cp "$program" "$work/"
 for extra in "$@"; do cp -r "$extra" "$work/"; done
-find "$case_dir" -mindepth 1 -maxdepth 1 ! -name expect.txt -exec cp -r {} "$work/" \;
+find "$case_dir" -mindepth 1 -maxdepth 1 ! -name expect.txt ! -name faults.ini -exec cp -r {} "$work/" \;
+[ -f "$case_dir/faults.ini" ] && cat "$case_dir/faults.ini" >>"$work/hidsim.ini"
+size=$(sed -n 's/^firmware-size: //p' "$case_dir/expect.txt")
+[ -n "$size" ] && truncate -s "$size" "$work/firmware.bin"
 rc=0
+started=$(date +%s)
 "$scripts/wine-run" "$driver" "$(win "$work/$(basename "$program")")" "$(win "$case_dir/expect.txt")" \
-  "$(win "$work/screen.bmp")" || rc=$?
-if [ -s "$work/screen.bmp" ]; then
-  convert "$work/screen.bmp" "$png"
-  echo "screenshot: $png"
-fi
-for bmp in "$work"/screen-*.bmp; do
+  "$(win "$work/shots")" || rc=$?
+echo "the case took $(($(date +%s) - started)) s"
+for bmp in "$work"/shots/*.bmp; do
   [ -s "$bmp" ] || continue
-  shot="${png%.png}-$(basename "$bmp" .bmp | sed 's/^screen-//').png"
-  convert "$bmp" "$shot"
-  echo "screenshot: $shot"
+  convert "$bmp" "$png-$(basename "$bmp" .bmp).png"
+  echo "screenshot: $png-$(basename "$bmp" .bmp).png"
 done
+
+fail() { echo "FAIL: $*" >&2; rc=1; }
+while IFS= read -r line; do
+  case $line in
+    "journal: "*)
+      grep -qF -- "${line#journal: }" "$work/hidsim.log" 2>/dev/null || fail "no journal line with '${line#journal: }'" ;;
+    "no-journal: "*)
+      ! grep -qF -- "${line#no-journal: }" "$work/hidsim.log" 2>/dev/null || fail "a journal line with '${line#no-journal: }'" ;;
+    "flash: "*)
+      read -r device file <<<"${line#flash: }"
+      flash="$work/hidsim-$device.flash" size=$(stat -c %s "$work/$file")
+      if [ ! -f "$flash" ]; then
+        fail "no flash image of $device"
+      elif ! cmp -s -n "$size" "$flash" "$work/$file" || [ "$(stat -c %s "$flash")" -lt "$size" ]; then
+        fail "the flash of $device does not start with $file"
+      elif [ -n "$(tail -c +$((size + 1)) "$flash" | tr -d '\0' | head -c 1)" ]; then
+        fail "the flash of $device has more than zeros after $file"
+      else
+        echo "flash of $device equals $file ($size bytes) and zeros after it"
+      fi ;;
+  esac
+done <"$case_dir/expect.txt"
+if [ $rc -ne 0 ] && [ -f "$work/hidsim.log" ]; then
+  echo "-- bus journal:"; cat "$work/hidsim.log"
+fi
 exit $rc

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "sim_bus.h"
 
 namespace {
 
 // Two boards with the same ids (versions 1 and 2) and one other device.
 const char kBus[] =
-    "[device]\nversion = 1\nnormal.ids = 0x0B05 0x1A2B\n"
+    "[device]\nname = first\nversion = 1\nnormal.ids = 0x0B05 0x1A2B\n"
     "normal.interface = 0xFF01 1 feature=264\nnormal.interface = 0xFF00 0xFF00 input=16\n"
     "normal.interface = 0x0C 1 input=4\n"
-    "[device]\nversion = 2\nnormal.ids = 0x0B05 0x1A2B\n"
+    "[device]\nname = second\nversion = 2\nnormal.ids = 0x0B05 0x1A2B\n"
     "normal.interface = 0xFF01 1 feature=65\nnormal.interface = 0xFF00 0xFF00 input=16\n"
     "[device]\nversion = 9\nnormal.ids = 0x1111 0x2222\nnormal.interface = 0xFF01 1 feature=8\n";
 
@@ -70,6 +75,92 @@ TEST_F(HidCom, OtherIdsFindNothing) {
     device = reinterpret_cast<HANDLE>(1);
     EXPECT_FALSE(Open(c.vid, c.pid, 0xFF01, 1)) << c.vid << ":" << c.pid;
     EXPECT_EQ(device.load(), nullptr);
+  }
+}
+
+// What the read thread handed to the input callback.
+std::mutex g_seenLock;
+std::vector<std::vector<BYTE>> g_seen;
+void Seen(const BYTE* report, int length) {
+  std::lock_guard<std::mutex> lock(g_seenLock);
+  g_seen.emplace_back(report, report + length);
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
+class HidComReading : public HidCom {
+ protected:
+  void SetUp() override {
+    HidCom::SetUp();
+    g_seen.clear();
+    g_pfnHidInputCallback = Seen;
+  }
+  void TearDown() override { g_pfnHidInputCallback = nullptr; }
+  size_t SeenCount() {
+    std::lock_guard<std::mutex> lock(g_seenLock);
+    return g_seen.size();
+  }
+};
+
+TEST_F(HidComReading, ReadThreadDrainsTheInputInterface) {
+  ASSERT_TRUE(Open(0x0B05, 0x1A2B, 0xFF01, 1));
+  std::vector<uint8_t> report(16);
+  for (size_t i = 0; i < report.size(); ++i) report[i] = static_cast<uint8_t>(0xA0 + i);
+  hidsim::SharedBus().SendInput("second", 1, report);
+  ASSERT_TRUE(WaitUntil([&] { return SeenCount() == 1; }));
+  std::lock_guard<std::mutex> lock(g_seenLock);
+  EXPECT_EQ(g_seen[0], std::vector<BYTE>(report.begin(), report.end()));
+}
+
+TEST_F(HidComReading, OpenCancelsTheReadPendingOnTheOldInterface) {
+  ASSERT_TRUE(Open(0x0B05, 0x1A2B, 0xFF01, 1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the read thread waits in a read
+  ASSERT_TRUE(Open(0x0B05, 0x1A2B, 0xFF01, 1));                  // must not hang on it
+  hidsim::SharedBus().SendInput("second", 1, std::vector<uint8_t>(16, 0x42));
+  ASSERT_TRUE(WaitUntil([&] { return SeenCount() == 1; }));  // the new interface is read
+}
+
+TEST_F(HidComReading, DestructionEndsAPendingRead) {
+  auto other = std::make_unique<CHIDCom>();
+  other->m_nWantedVid = 0x0B05;
+  other->m_nWantedPid = 0x1A2B;
+  std::atomic<HANDLE> handle{nullptr};
+  ASSERT_TRUE(other->Open(&handle));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  other.reset();  // returns once the read thread has ended
+  SUCCEED();
+}
+
+TEST_F(HidCom, SendsOnlyOnTheCurrentHandle) {
+  ASSERT_TRUE(Open(0x0B05, 0x1A2B, 0xFF01, 1));
+  std::vector<uint8_t> report(65, 0);
+  report[0] = 0x07;
+  report[1] = 0x30;
+  std::atomic<HANDLE> none{nullptr};
+  EXPECT_FALSE(com.SendFeature(none, report.data(), 65));
+  EXPECT_FALSE(com.SendFeature(device, report.data(), 65));  // reaches the device, which has no protocol
+  std::vector<std::string> journal = hidsim::SharedBus().Journal();
+  EXPECT_EQ(journal.back(), "feature second #0: refused: no protocol for command 48");
+}
+
+// A send from another thread while the UI thread re-opens the device: every send reaches an
+// open handle of the device or none, never a closed one.
+TEST_F(HidCom, ReopenNeverClosesAHandleUnderASend) {
+  ASSERT_TRUE(Open(0x0B05, 0x1A2B, 0xFF01, 1));
+  std::atomic<bool> stop{false};
+  std::thread sender([&] {
+    std::vector<uint8_t> report(65, 0);
+    report[0] = 0x07;
+    while (!stop) com.SendFeature(device, report.data(), 65);
+  });
+  for (int i = 0; i < 50; ++i) Open(0x0B05, 0x1A2B, 0xFF01, 1);
+  stop = true;
+  sender.join();
+  for (const std::string& line : hidsim::SharedBus().Journal()) {
+    EXPECT_NE(line, "feature refused: handle not open");
   }
 }
 

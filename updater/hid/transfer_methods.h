@@ -1,0 +1,9 @@
+// The transfer methods, one per firmware kind. Each runs on the update worker, reaches the
+// dialog through g_pMainDlg and ends in one of the controller's ways (transfer_support.h).
+// The result is not used.
+#pragma once
+
+int SendFwToDevice_MERROWBIN();
+int SendFwToDevice_DFUBIN();
+int SendFwToDevice_NXPHEX();
+int SendFwToDevice_SNXISP();
