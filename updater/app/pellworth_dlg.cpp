@@ -4,7 +4,6 @@
 #include "config.h"
 #include "label_text.h"
 #include "log_writer.h"
-#include "standin_controls.h"
 #include "version_text.h"
 
 CPellworthDlg* g_pMainDlg = nullptr;
@@ -117,8 +116,7 @@ BOOL CPellworthDlg::OnInitDialog() {
   g_strFirmwarePath = firmwarePath;
 
   m_hDevNotify = hid_platform::RegisterUsbNotifications(m_hWnd);
-  // Plain buttons until the skin loader (pictures, buttons, labels, progress bar) replaces them.
-  CreateStandInControls(this);
+  LoadSkin();
 
   unsigned int current = GetCurrentFwVersion();
   CString newVersion = ReadIniString(m_strIniPath, kIniSection, L"FWVER", L"");

@@ -108,4 +108,10 @@ class CPellworthDlg : public CDialogEx {
   // WM_DEVICECHANGE: a removal of the device forgets its handle, an arrival re-detects it.
   void OnDeviceChange(WPARAM event, LPARAM record);
   void ReadFirstConfigBlock();
+
+  // The skin (skin_loader.cpp): sizes the window to the BASE picture and creates the
+  // buttons, labels and progress bar from Skins.xml, Buttons.xml and the pictures.
+  void LoadSkin();
+  void CreateSkinButton(CBitmapBtn2& button, const CString& value);
+  void CreateSkinLabel(XLabel& label, const CString& value);
 };

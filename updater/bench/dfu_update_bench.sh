@@ -13,14 +13,15 @@ win="$root/build/mingw-x86_64"
 work="$root/build/bench/dfu_update"
 case_dir="$work/case"
 rm -rf "$case_dir" && mkdir -p "$case_dir"
-printf 'window\nclick: Update\nbox\ntext: Your device has been successfully updated.\nfirmware-size: 60000\nflash: keyboard firmware.bin\n' \
+printf 'window\npress: 380 200\nbox\ntext: Your device has been successfully updated.\nfirmware-size: 60000\nflash: keyboard firmware.bin\n' \
   >"$case_dir/expect.txt"
 # 60000 bytes: the sample image repeated.
 cat "$root/updater/sample/firmware.bin" "$root/updater/sample/firmware.bin" >"$case_dir/firmware.bin"
 for run in $(seq "$runs"); do
   out=$("$root/updater/tests/e2e/run_case.sh" "$root/scripts" "$case_dir" "$win/updater/Pellworth-sim.exe" \
     "$win/updater/tests/person.exe" "$work/run$run" "$work/run$run" \
-    "$root/updater/sample/info.ini" "$root/updater/sample/hidsim.ini" | tr -d '\r')
+    "$root/updater/sample/info.ini" "$root/updater/sample/hidsim.ini" "$root/updater/sample/Skins.xml" \
+    "$root/updater/sample/Buttons.xml" "$root/updater/sample/skins" | tr -d '\r')
   wall=$(sed -n 's/^a box came after \([0-9]*\) ms$/\1/p' <<<"$out")
   read -r major minor < <(sed -n 's/^windows version: \([0-9]*\)\.\([0-9]*\)$/\1 \2/p' <<<"$out")
   restart=$(( major > 6 || minor > 1 ? 5000 : 15000 ))

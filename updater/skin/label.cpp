@@ -3,14 +3,19 @@
 #include <cstdlib>
 
 #include "../app/label_text.h"
+#include "skin_bitmap.h"
+
+namespace {
+constexpr UINT kLabelFormat = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;  // with the alignment
+}  // namespace
 
 BEGIN_MESSAGE_MAP(XLabel, CWnd)
 ON_MESSAGE(WM_NCHITTEST, OnNcHitTest)
+ON_MESSAGE(WM_PAINT, OnPaint)
 END_MESSAGE_MAP()
 
 BOOL XLabel::Create(RECT rect, const CString&, CWnd* parent, UINT id) {
-  m_font.CreateFont(m_nFontHeight, 0, 0, 0, m_nFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Max Offc Pro Extlight");
+  CreateSkinFont(&m_font, m_nFontHeight, m_nFontWeight);
   return CWnd::Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, rect, parent, id);
 }
 
@@ -30,4 +35,23 @@ LRESULT XLabel::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     }
   }
   return CWnd::DefWindowProc(message, wparam, lparam);
+}
+
+LRESULT XLabel::OnPaint(WPARAM, LPARAM) {
+  CPaintDC dc(this);
+  RECT client;
+  GetClientRect(&client);
+  CDC buffer;
+  buffer.CreateCompatibleDC(&dc);
+  CBitmap canvas;
+  canvas.CreateCompatibleBitmap(&dc, client.right, client.bottom);
+  HGDIOBJ old = buffer.SelectObject(&canvas);
+  DrawSkinPicture(&buffer, &m_bmpBack, client.right, client.bottom);
+  if (!m_strText.IsEmpty()) {
+    DrawSkinText(&buffer, m_strText, client, static_cast<UINT>(m_nAlign) | kLabelFormat, kSkinTextColour,
+                 m_nFontHeight, m_nFontWeight);
+  }
+  dc.BitBlt(0, 0, client.right, client.bottom, &buffer, 0, 0, SRCCOPY);
+  buffer.SelectObject(old);
+  return 0;
 }

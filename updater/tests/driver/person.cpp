@@ -5,12 +5,14 @@
 //   window              wait for the main window
 //   title: T            its title must be T
 //   shot: NAME          keep a screenshot of the main window as NAME.bmp
-//   click: CAPTION      press the main window's button with this caption
 //   wait: MS            pause
 //   box                 wait for a message box, keep it as box.bmp and press its button;
 //   caption: C          after "box": its caption and
 //   text: T             its text must be these (\n for a line break)
 //   close               close the main window
+//   press: X Y          press the control at that point of the main window (BM_CLICK, no mouse)
+//
+// and the steps of skin_steps.h on the main window (size, pixels, ink, hover, tooltip, ...).
 //
 // A script that ends with "window" (and its title) takes a screenshot and closes the
 // window. Lines starting with "journal:", "no-journal:", "flash:", "firmware-size:",
@@ -18,8 +20,11 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
+
+#include "skin_steps.h"
 
 namespace {
 
@@ -27,7 +32,7 @@ constexpr int kMessageBoxTextId = 0xFFFF;  // the static control that holds a bo
 constexpr DWORD kWaitMs = 120000;          // the longest any wait of the program may take
 
 struct Step {
-  std::string key;    // window, title, shot, click, wait, box, caption, text, close
+  std::string key;    // window, title, shot, press, wait, box, caption, text, close, or a skin step
   std::wstring value;
 };
 
@@ -76,8 +81,8 @@ bool ReadScript(const wchar_t* path, std::vector<Step>* steps) {
     for (const char* k : forRunner) runners = runners || key == k;
     if (runners) continue;
     std::wstring value = colon == std::string::npos ? L"" : Unescape(Widen(line.substr(colon + 2)));
-    static const char* const known[] = {"window", "title", "shot", "click", "wait", "box", "caption", "text", "close"};
-    bool isKnown = false;
+    static const char* const known[] = {"window", "title", "shot", "press", "wait", "box", "caption", "text", "close"};
+    bool isKnown = IsSkinStep(key);
     for (const char* k : known) isKnown = isKnown || key == k;
     if (!isKnown) {
       std::fprintf(stderr, "unknown step: %s\n", line.c_str());
@@ -166,24 +171,17 @@ bool Screenshot(HWND hwnd, const wchar_t* path) {
   return std::fclose(out) == 0;
 }
 
-// The first visible button of a window, or the one with this caption.
-struct ButtonSearch {
-  const std::wstring* caption;
-  HWND found = nullptr;
-};
-
+// The first visible button of a window.
 BOOL CALLBACK FindButton(HWND hwnd, LPARAM param) {
-  auto* search = reinterpret_cast<ButtonSearch*>(param);
   if (ClassOf(hwnd) != L"Button" || !IsWindowVisible(hwnd)) return TRUE;
-  if (search->caption && TextOf(hwnd) != *search->caption) return TRUE;
-  search->found = hwnd;
+  *reinterpret_cast<HWND*>(param) = hwnd;
   return FALSE;
 }
 
-HWND Button(HWND parent, const std::wstring* caption) {
-  ButtonSearch search{caption};
-  EnumChildWindows(parent, FindButton, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+HWND Button(HWND parent) {
+  HWND found = nullptr;
+  EnumChildWindows(parent, FindButton, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 bool Same(const char* what, const std::wstring& seen, const std::wstring& wanted) {
@@ -195,7 +193,8 @@ bool Same(const char* what, const std::wstring& seen, const std::wstring& wanted
 
 class Person {
  public:
-  Person(HANDLE process, DWORD id, std::wstring folder) : m_process(process), m_id(id), m_folder(std::move(folder)) {}
+  Person(HANDLE process, DWORD id, std::wstring folder, std::wstring programFolder)
+      : m_process(process), m_id(id), m_folder(std::move(folder)), m_programFolder(std::move(programFolder)) {}
 
   // Runs the steps; false at the first one that fails.
   bool Follow(const std::vector<Step>& steps) {
@@ -214,6 +213,10 @@ class Person {
   bool Do(const Step& step) {
     if (step.key == "window") {
       if (!WaitFor(true)) return Fail("the main window did not come");
+      for (int tries = 0; m_found.box && m_found.box == m_lastBox && tries < 50; ++tries) {
+        Sleep(100);  // the box just pressed is still closing
+        if (!WaitFor(true)) return Fail("the main window did not come");
+      }
       if (m_found.box) {
         std::printf("box: \"%s\"\n", Narrow(TextOf(GetDlgItem(m_found.box, kMessageBoxTextId))).c_str());
         return Fail("a message box came instead of the window");
@@ -228,12 +231,10 @@ class Person {
       }
       return true;
     }
-    if (step.key == "click") {
-      HWND button = m_found.main ? Button(m_found.main, &step.value) : nullptr;
-      if (!button) return Fail("the main window has no such button");
-      std::printf("pressing \"%s\"\n", Narrow(step.value).c_str());
-      PostMessageW(button, BM_CLICK, 0, 0);
-      return true;
+    if (step.key == "press") return Press(step.value);
+    if (IsSkinStep(step.key)) {
+      return m_found.main ? RunSkinStep(step.key, step.value, m_found.main, m_id, m_programFolder)
+                          : Fail("no main window for the step");
     }
     if (step.key == "wait") {
       Sleep(static_cast<DWORD>(_wtoi(step.value.c_str())));
@@ -244,6 +245,17 @@ class Person {
       return true;
     }
     return Fail("caption or text without a box before it");
+  }
+
+  // A skinned button has no caption to find it by: it is pressed at its place.
+  bool Press(const std::wstring& where) {
+    POINT point{};
+    if (!m_found.main || swscanf(where.c_str(), L"%ld %ld", &point.x, &point.y) != 2) return Fail("press needs X Y");
+    HWND control = ChildWindowFromPointEx(m_found.main, point, CWP_SKIPINVISIBLE);
+    if (!control || control == m_found.main) return Fail("no control lies there");
+    std::printf("pressing the control at %s\n", Narrow(where).c_str());
+    PostMessageW(control, BM_CLICK, 0, 0);
+    return true;
   }
 
   // Waits for a box, checks the caption and text steps that follow it, keeps a screenshot
@@ -260,10 +272,11 @@ class Person {
       ok = Same(check.key.c_str(), seen, check.value) && ok;
     }
     if (!Screenshot(m_found.box, (m_folder + L"box.bmp").c_str())) ok = false;
-    HWND button = Button(m_found.box, nullptr);
+    HWND button = Button(m_found.box);
     if (!button) return Fail("the box has no button");
     std::printf("pressing \"%s\"\n", Narrow(TextOf(button)).c_str());
     PostMessageW(button, BM_CLICK, 0, 0);
+    m_lastBox = m_found.box;
     Sleep(200);
     return ok;
   }
@@ -289,7 +302,9 @@ class Person {
   HANDLE m_process;
   DWORD m_id;
   std::wstring m_folder;
+  std::wstring m_programFolder;
   Windows m_found{};
+  HWND m_lastBox = nullptr;  // the box pressed last
 };
 
 }  // namespace
@@ -321,7 +336,7 @@ int wmain(int argc, wchar_t** argv) {
   version.dwOSVersionInfoSize = sizeof version;
   GetVersionExW(&version);
   std::printf("windows version: %lu.%lu\n", version.dwMajorVersion, version.dwMinorVersion);
-  Person person(pi.hProcess, pi.dwProcessId, shots);
+  Person person(pi.hProcess, pi.dwProcessId, shots, folder);
   if (!person.Follow(steps)) {
     TerminateProcess(pi.hProcess, 99);
     return 1;

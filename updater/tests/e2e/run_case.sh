@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# One end-to-end case: a fresh folder with the program, any extra files, and the case's own
-# files (info.ini, hidsim.ini, ...), which replace extras of the same name; a case's
-# "faults.ini" is appended to hidsim.ini and its "isp.ini" to snxhidlib.ini, and a script line "firmware-size: N" cuts or pads
+# One end-to-end case: a fresh folder with the program, any extra files or folders (the
+# sample skin), and the case's own files and folders (info.ini, hidsim.ini, skins, ...),
+# which replace extras of the same name; a case's "faults.ini" is appended to hidsim.ini and
+# its "isp.ini" to snxhidlib.ini, and a script line "firmware-size: N" cuts or pads
 # firmware.bin to N bytes. Then the person driver under Wine follows the case's script
 # (expect.txt); each screenshot is kept as <png prefix>-<name>.png. Then the checks of the
 # simulated bus in the script:
@@ -11,7 +12,7 @@
 #   same: FILE OTHER        two files of the folder are equal byte for byte
 #   isp-log: TEXT           the call log of the stand-in SnxHidLib.dll has a line with TEXT
 #   no-isp-log: TEXT        it has none
-# usage: run_case.sh <scripts dir> <case dir> <program.exe> <driver.exe> <work dir> <png prefix> [extra file...]
+# usage: run_case.sh <scripts dir> <case dir> <program.exe> <driver.exe> <work dir> <png prefix> [extra file or folder...]
 set -euo pipefail
 scripts=$1 case_dir=$2 program=$3 driver=$4 work=$5 png=$6
 shift 6
@@ -19,8 +20,8 @@ win() { printf 'Z:%s' "${1//\//\\}"; }
 rm -rf "$work"
 mkdir -p "$work/shots" "$(dirname "$png")"
 cp "$program" "$work/"
-for extra in "$@"; do cp "$extra" "$work/"; done
-find "$case_dir" -maxdepth 1 -type f ! -name expect.txt ! -name faults.ini ! -name isp.ini -exec cp {} "$work/" \;
+for extra in "$@"; do cp -r "$extra" "$work/"; done
+find "$case_dir" -mindepth 1 -maxdepth 1 ! -name expect.txt ! -name faults.ini ! -name isp.ini -exec cp -r {} "$work/" \;
 [ -f "$case_dir/faults.ini" ] && cat "$case_dir/faults.ini" >>"$work/hidsim.ini"
 [ -f "$case_dir/isp.ini" ] && cat "$case_dir/isp.ini" >>"$work/snxhidlib.ini"
 size=$(sed -n 's/^firmware-size: //p' "$case_dir/expect.txt")
