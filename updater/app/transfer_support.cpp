@@ -1,5 +1,6 @@
 #include "transfer_support.h"
 
+#include <cstdio>
 #include <mutex>
 
 #include "../framework/application.h"
@@ -68,6 +69,49 @@ void SucceedUpdate() {
 void ShowFileFormatError() { AfxMessageBox(L"File format error", MB_OK); }
 
 void FinishByTimer(UINT elapseMs) { ::SetTimer(g_targets.dialog, TIMER_FINISH, elapseMs, nullptr); }
+
+namespace {
+constexpr wchar_t kFileReadText[] = L"Update failed.\nThe firmware file cannot be read.";
+
+struct File {
+  FILE* file;
+  ~File() {
+    if (file) std::fclose(file);
+  }
+};
+}  // namespace
+
+bool ReadFirmwareFile(bool (*size_ok)(uint64_t length), const wchar_t* size_text,
+                      std::vector<uint8_t>* bytes) {
+  if (g_strFirmwarePath.IsEmpty()) {
+    Trace(L"Please select a file");
+    return false;
+  }
+  File file{_wfopen(g_strFirmwarePath, L"rb")};
+  if (!file.file) {
+    Trace(L"Fail to Read file");
+    return false;
+  }
+  long long length = -1;
+  if (_fseeki64(file.file, 0, SEEK_END) == 0) length = _ftelli64(file.file);
+  if (length < 0 || _fseeki64(file.file, 0, SEEK_SET) != 0) {
+    FailUpdate(kFileReadText);
+    return false;
+  }
+  if (!size_ok(static_cast<uint64_t>(length))) {
+    CString line;
+    line.Format(L"Firmware file of %lld bytes refused", length);
+    WriteLog(line);
+    FailUpdate(size_text);
+    return false;
+  }
+  bytes->assign(static_cast<size_t>(length), 0);
+  if (std::fread(bytes->data(), 1, bytes->size(), file.file) != bytes->size()) {
+    FailUpdate(kFileReadText);
+    return false;
+  }
+  return true;
+}
 
 void GetWindowsVersion(OSVERSIONINFOW* info) {
   OSVERSIONINFOW version{};

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "../framework/wide_string.h"
 
 class CPellworthDlg;
@@ -40,6 +43,12 @@ void FinishByTimer(UINT elapseMs);
 void SucceedUpdate();
 // A box about the firmware file with the program's name as caption; the window stays open.
 void ShowFileFormatError();
+
+// Reads the whole firmware file; false when the transfer ends here: without a word for an
+// empty path or a file that cannot be opened, after a failure box for a file that cannot be
+// read or whose size the method refuses (size_ok false: the box shows size_text).
+bool ReadFirmwareFile(bool (*size_ok)(uint64_t length), const wchar_t* size_text,
+                      std::vector<uint8_t>* bytes);
 
 // The Windows version (logged), and the restart wait that follows from it.
 void GetWindowsVersion(OSVERSIONINFOW* info);

@@ -1,7 +1,6 @@
 // The DFU-style block transfer: the binary image in 2048-byte blocks, each in one
 // 2056-byte feature report, refused reports retried every 100 ms, then the restart command
 // and the finish by timer.
-#include <cstdio>
 #include <vector>
 
 #include "../app/config.h"
@@ -17,14 +16,6 @@ constexpr DWORD kRetryMs = 100;
 constexpr int kRetries = 20;
 constexpr DWORD kBeforeRestartMs = 3000;
 constexpr wchar_t kFileSizeText[] = L"Update failed.\nThe firmware file must hold 2048 to 60000 bytes.";
-constexpr wchar_t kFileReadText[] = L"Update failed.\nThe firmware file cannot be read.";
-
-struct File {
-  FILE* file;
-  ~File() {
-    if (file) std::fclose(file);
-  }
-};
 
 // Sends one block report; a refused one up to 20 more times, each to the handle current then.
 bool SendBlock(const std::vector<uint8_t>& report) {
@@ -37,37 +28,12 @@ bool SendBlock(const std::vector<uint8_t>& report) {
   return sent;
 }
 
-// Reads the firmware file into the image; false when the transfer ends here: without a
-// word for an empty path or a file that cannot be opened, after a failure box for a file
-// that cannot be read or used.
+bool SizeFits(uint64_t length) { return CheckDfuFileSize(length) == DfuFileCheck::kOk; }
+
+// The image of the firmware file; false when the transfer ends here.
 bool ReadImage(DfuImage* image) {
-  if (g_strFirmwarePath.IsEmpty()) {
-    Trace(L"Please select a file");
-    return false;
-  }
-  File file{_wfopen(g_strFirmwarePath, L"rb")};
-  if (!file.file) {
-    Trace(L"Fail to Read file");
-    return false;
-  }
-  long long length = -1;
-  if (_fseeki64(file.file, 0, SEEK_END) == 0) length = _ftelli64(file.file);
-  if (length < 0 || _fseeki64(file.file, 0, SEEK_SET) != 0) {
-    FailUpdate(kFileReadText);
-    return false;
-  }
-  if (CheckDfuFileSize(static_cast<uint64_t>(length)) != DfuFileCheck::kOk) {
-    CString line;
-    line.Format(L"Firmware file of %lld bytes refused", length);
-    WriteLog(line);
-    FailUpdate(kFileSizeText);
-    return false;
-  }
-  std::vector<uint8_t> bytes(static_cast<size_t>(length));
-  if (std::fread(bytes.data(), 1, bytes.size(), file.file) != bytes.size()) {
-    FailUpdate(kFileReadText);
-    return false;
-  }
+  std::vector<uint8_t> bytes;
+  if (!ReadFirmwareFile(SizeFits, kFileSizeText, &bytes)) return false;
   *image = MakeDfuImage(bytes.data(), bytes.size());
   return true;
 }

@@ -1,6 +1,5 @@
 // The MERROW transfer and version query on the MERROW device's two hidapi interfaces.
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -14,7 +13,6 @@
 
 namespace {
 constexpr wchar_t kFileSizeText[] = L"Update failed.\nThe firmware file must hold 128 to 60000 bytes.";
-constexpr wchar_t kFileReadText[] = L"Update failed.\nThe firmware file cannot be read.";
 
 // The command interface (feature reports) and the status interface (input reports).
 class HidapiMerrowLink : public MerrowLink {
@@ -63,46 +61,11 @@ class ShowOnDialog : public MerrowObserver {
   }
 };
 
-struct File {
-  FILE* file;
-  ~File() {
-    if (file) std::fclose(file);
-  }
-};
+bool SizeFits(uint64_t length) { return CheckMerrowFileSize(length) == MerrowFileCheck::kOk; }
 
-// The firmware file's bytes; false when the transfer ends here: without a word for an
-// empty path or a file that cannot be opened, after a failure box for one that cannot be
-// read or whose size the protocol cannot carry.
+// The firmware file's bytes; false when the transfer ends here.
 bool ReadFirmware(std::vector<uint8_t>* bytes) {
-  if (g_strFirmwarePath.IsEmpty()) {
-    Trace(L"Please select a file");
-    return false;
-  }
-  File file{_wfopen(g_strFirmwarePath, L"rb")};
-  if (!file.file) {
-    Trace(L"Fail to Read file");
-    return false;
-  }
-  long long length = -1;
-  if (_fseeki64(file.file, 0, SEEK_END) == 0) length = _ftelli64(file.file);
-  if (length < 0 || _fseeki64(file.file, 0, SEEK_SET) != 0) {
-    FailUpdate(kFileReadText);
-    return false;
-  }
-  if (CheckMerrowFileSize(static_cast<uint64_t>(length)) != MerrowFileCheck::kOk) {
-    CString line;
-    line.Format(L"Firmware file of %lld bytes refused", length);
-    WriteLog(line);
-    FailUpdate(kFileSizeText);
-    return false;
-  }
-  bytes->assign(kMerrowImageBytes, 0);
-  if (std::fread(bytes->data(), 1, static_cast<size_t>(length), file.file) != static_cast<size_t>(length)) {
-    FailUpdate(kFileReadText);
-    return false;
-  }
-  bytes->resize(static_cast<size_t>(length));
-  return true;
+  return ReadFirmwareFile(SizeFits, kFileSizeText, bytes);
 }
 }  // namespace
 
