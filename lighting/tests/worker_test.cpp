@@ -6,22 +6,13 @@
 #include <future>
 
 #include "fake_lighting.h"
+#include "request_fixture.h"
 #include "sokol_time.h"
 
 namespace {
 
 constexpr hresult kFail = hresult(0x80004005);
 constexpr int kWaitMs = 20000;  // generous: only a broken worker takes this long
-
-request_record make_request(uint32_t command, lighting_device* device, const device_caps* caps,
-                            uint32_t effect_id) {
-  request_record r{};
-  r.command = command;
-  r.device = device;
-  r.caps = caps;
-  r.effect_id = effect_id;
-  return r;
-}
 
 class Worker : public ::testing::Test {
  protected:

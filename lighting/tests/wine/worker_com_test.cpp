@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "../request_fixture.h"
 #include "scenario_files.h"
 #include "sokol_time.h"
 #include "worker.h"
@@ -26,16 +27,6 @@ const char kTwoDevices[] =
     "xml <ene><device><name>second</name></device></ene>\n"
     "result set_effect 0x80070057\n"
     "result set_effect_opt_speed 0\n";
-
-request_record make_request(uint32_t command, lighting_device* device, const device_caps* caps,
-                            uint32_t effect_id) {
-  request_record r{};
-  r.command = command;
-  r.device = device;
-  r.caps = caps;
-  r.effect_id = effect_id;
-  return r;
-}
 
 // The Windows platform with COM already initialised on the worker thread in the given
 // mode, so that the worker's own CoInitialize answers as it would there.
