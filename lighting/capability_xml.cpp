@@ -139,8 +139,11 @@ bool parse_capability_xml(const std::string& text, device_caps& caps) {
   caps.xml = text;
   // The text is in the ANSI code page, not UTF-8: read it byte by byte so that a byte
   // above 127 never reads as the start of a longer sequence.
+  // A UTF-8 byte-order mark is skipped: in this encoding TinyXML would take it for text.
+  const char* start = caps.xml.c_str();
+  if (caps.xml.compare(0, 3, "\xEF\xBB\xBF") == 0) start += 3;
   TiXmlDocument document;
-  document.Parse(caps.xml.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  document.Parse(start, nullptr, TIXML_ENCODING_LEGACY);
   const TiXmlElement* root = document.FirstChildElement();
   if (!root) return false;
   caps.version = child_text(root, "version");

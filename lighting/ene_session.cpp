@@ -6,6 +6,7 @@
 
 namespace {
 constexpr int kListAttempts = 10;
+constexpr ole_char kByteOrderMark = 0xFEFF;
 
 bool succeeded(hresult hr) { return hr >= 0; }
 
@@ -47,7 +48,9 @@ bool read_capabilities(lighting_device* device, device_caps& caps, worker_state*
   bool ok = false;
   if (xml && succeeded(hr)) {
     caps = device_caps{};
-    ok = parse_capability_xml(platform.wide_to_ansi(xml), caps);
+    // A byte-order mark has no place in the ANSI text (it would read as "?").
+    const ole_char* text = xml[0] == kByteOrderMark ? xml + 1 : xml;
+    ok = parse_capability_xml(platform.wide_to_ansi(text), caps);
   }
   if (xml && state->sys_free_string) state->sys_free_string(xml);
   return ok;
@@ -86,10 +89,14 @@ int32_t ene_session_open(queue_pair pair, worker_state* state, worker_platform& 
 
   platform.query_memory_modules(state->memory_modules);
 
-  if (platform.create_service(&state->service) != 0 || !state->service) {
-    state->service = nullptr;
+  lighting_service* service = nullptr;
+  const hresult created = platform.create_service(&service);
+  if (created != 0 || !service) {
+    // A success code other than S_OK may come with an interface: it is given back.
+    if (succeeded(created) && service) service->Release();
     return fail(WORKER_NO_ENE, state, platform);
   }
+  state->service = service;
   if (!find_device_count(pair, state, platform, interrupt))
     return fail(WORKER_NO_DEVICE, state, platform);
   if (state->device_count == 0) return fail(WORKER_NO_DEVICE, state, platform);

@@ -145,6 +145,8 @@ std::vector<caps_case> absent_cases() {
   const std::string out = kFullOutput;
   return {
       {"full document", kFull, out, [](device_caps&) {}},
+      {"UTF-8 byte-order mark before the document", "\xEF\xBB\xBF" + kFull, out,
+       [](device_caps&) {}},
       {"no version", without(kFull, "<version>2.1</version>"), out,
        [](device_caps& c) { c.version = ""; }},
       {"no type", without(kFull, "<type>65536</type>"), out, [](device_caps& c) { c.type = 0; }},

@@ -99,6 +99,9 @@ TEST_F(EneSession, EveryFailureReleasesWhatItAcquired) {
       {"COM already initialised on the thread (S_FALSE) is balanced",
        [](auto& p, auto&, auto&) { p.init_result = 1; }, WORKER_NO_COM, 1},
       {"no service", [](auto& p, auto&, auto&) { p.create_result = kFail; }, WORKER_NO_ENE, 1},
+      // A success code other than S_OK still counts as no service; its interface is released.
+      {"service created with S_FALSE", [](auto& p, auto&, auto&) { p.create_result = 1; },
+       WORKER_NO_ENE, 1},
       {"no device in ten attempts", [](auto&, auto& s, auto&) { s.list_answers = {{0, 0}}; },
        WORKER_NO_DEVICE, 1},
       {"every attempt fails with a count left behind",
@@ -134,7 +137,7 @@ TEST_F(EneSession, EveryFailureReleasesWhatItAcquired) {
     EXPECT_EQ(ene_session_open({req, nullptr}, &st, plat, &held), c.status);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(plat.uninitializations, c.uninitializations);
-    EXPECT_EQ(svc.releases, c.status == WORKER_NO_DEVICE ? 1 : 0);
+    EXPECT_EQ(svc.releases, c.status == WORKER_NO_DEVICE || plat.create_result == 1 ? 1 : 0);
     EXPECT_EQ(st.device_count, 0u);
     EXPECT_EQ(st.service, nullptr);
     EXPECT_TRUE(st.memory_modules.empty());
@@ -180,6 +183,7 @@ TEST_F(EneSession, AnItemArrivingDuringTheSearchEndsItAndIsHandedBack) {
 
 TEST_F(EneSession, DroppedDevicesAreCompactedInServiceOrder) {
   use_devices(5);
+  devices[4]->xml = u"\uFEFF" + *devices[4]->xml;  // a byte-order mark is skipped
   devices[0]->xml.reset();                     // null text
   devices[2]->xml_result = kFail;              // failing call that still hands out a text
   devices[3]->xml = to_u16("no element here");  // unreadable

@@ -165,7 +165,7 @@ void fake_platform::co_uninitialize() {
 
 hresult fake_platform::create_service(lighting_service** service) {
   journal_.add("create_service");
-  *service = create_result == 0 ? service_ : nullptr;
+  *service = create_result >= 0 ? service_ : nullptr;  // success codes come with the service
   return create_result;
 }
 

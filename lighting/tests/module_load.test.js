@@ -6,14 +6,14 @@ const os = require('node:os');
 const path = require('node:path');
 const { runScenario } = require('./ziz_child');
 
-const script = 'report(Object.keys(m)); m.TriggerShutdown();';
+const script = 'report([Object.keys(m), m.acktest]); m.TriggerShutdown();';
 const exportsInOrder = ['SetEffect', 'Synchronize', 'SetEffectOptSpeed', 'SetEffectOptDiscrete',
   'ResetSync', 'CheckStatus', 'TriggerShutdown', 'Check_Init_Ack', 'acktest'];
 
 test('loads in node.exe with its functions in order', () => {
   const r = runScenario({ script });
   assert.strictEqual(r.status, 0, r.stderr);
-  assert.deepStrictEqual(r.value, exportsInOrder);
+  assert.deepStrictEqual(r.value, [exportsInOrder, 'nope']);
 });
 
 test('loads in a renamed host', () => {
@@ -23,7 +23,7 @@ test('loads in a renamed host', () => {
   try {
     const r = runScenario({ script, host });
     assert.strictEqual(r.status, 0, r.stderr);
-    assert.deepStrictEqual(r.value, exportsInOrder);
+    assert.deepStrictEqual(r.value, [exportsInOrder, 'nope']);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }

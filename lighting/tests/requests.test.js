@@ -109,3 +109,71 @@ report({ partial: partial.error.message, results: waitResults(3) });
   assert.ok(since('device1') < 1000, `device1 ${since('device1')}`);
   assert.ok(since('device2') >= 1500, `device2 ${since('device2')}`);
 });
+
+test('a whole session gives the service nothing to refuse', () => {
+  const r = runScenario({ scenario: twoDevices, script: `
+const o = waitAck();
+const colors = new Uint32Array([1, 2]);
+m.ResetSync([0, 1]);
+m.SetEffect(0, { effectId: 2, colors });
+m.Synchronize(1, { effectId: 2, speed: 1, shift: 5 });
+m.SetEffectOptSpeed(1, { effectId: 3, colors, speed: -1, direction: 2 });
+m.SetEffectOptDiscrete(0, { effectId: 4, colors, speed: 0, direction: 1, specify_led: 2 });
+m.SetEffect(2, { effectId: 1, colors });
+const results = waitResults(5);
+m.Check_Init_Ack(o);
+m.TriggerShutdown();
+report({ devices: o.Devices.length, results: results.length });
+` });
+  assert.strictEqual(r.status, 0, r.stderr);
+  assert.deepStrictEqual(r.value, { devices: 2, results: 5 });
+  assert.deepStrictEqual(r.calls.filter((l) => l.includes('error=')), []);
+  assert.deepStrictEqual(callsOf(r, 'factory', 'text_watch'), ['on']);
+  // Every call on the service and its devices comes from the thread that created it, and
+  // the service is released once.
+  const creator = r.calls.find((l) => l.includes('factory CreateInstance')).split(' ')[0];
+  const objectCalls = r.calls.filter((l) => / (service|device\d+) /.test(l));
+  assert.ok(objectCalls.length > 10);
+  assert.deepStrictEqual(objectCalls.filter((l) => l.split(' ')[0] !== creator), []);
+  assert.deepStrictEqual(objectCalls.filter((l) => / Release /.test(l)), [`${creator} service Release -> 0`]);
+});
+
+test('a refused synchronisation reaches script as -1610608033', () => {
+  // Effect 6 at speed 0 on 4 LEDs: a 5640 ms cycle with a 71 ms guard at its edge. A shift
+  // of -70 puts the first 140 ms after ResetSync inside the guard; a shift of 2800 puts
+  // them mid-cycle. A busy machine may take longer than 140 ms: up to five tries.
+  const r = runScenario({ scenario: twoDevices, script: `
+waitAck();
+const tries = [];
+for (let i = 0; i < 5 && !tries.includes(-1610608033); i++) {
+  m.ResetSync([0]);
+  m.Synchronize(0, { effectId: 6, speed: 0, shift: -70 });
+  tries.push(...waitResults(1));
+}
+m.ResetSync([0]);
+m.Synchronize(0, { effectId: 6, speed: 0, shift: 2800 });
+report({ tries, middle: waitResults(1) });
+` });
+  assert.strictEqual(r.status, 0, r.stderr);
+  assert.ok(r.value.tries.includes(-1610608033), JSON.stringify(r.value.tries));
+  assert.deepStrictEqual(r.value.middle, [0]);
+  // A refused position never reaches the device.
+  const accepted = r.value.tries.filter((v) => v === 0).length + 1;
+  assert.strictEqual(callsOf(r, 'device0', 'synchronize').length, accepted);
+});
+
+test('a position below zero reaches the device as its 64-bit wrap', () => {
+  // Effect 2 at speed 0 is at 67680 plus the milliseconds since ResetSync; a shift of
+  // -2147483647 takes it below zero, which wraps modulo 2^64.
+  const r = runScenario({ scenario: twoDevices, script: `
+waitAck();
+m.ResetSync([0]);
+m.Synchronize(0, { effectId: 2, speed: 0, shift: -2147483647 });
+report(waitResults(1));
+` });
+  assert.strictEqual(r.status, 0, r.stderr);
+  assert.deepStrictEqual(r.value, [0]);
+  const position = BigInt(/position=(\d+)/.exec(callsOf(r, 'device0', 'synchronize')[0])[1]);
+  const below = 2n ** 64n - position;  // how far below zero
+  assert.ok(below <= 2147483647n - 67680n && below > 2147483647n - 67680n - 10000n, `${position}`);
+});

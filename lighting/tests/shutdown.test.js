@@ -106,3 +106,21 @@ report([o.ENE_error_code, waitResults(1)]);`, ['WORKER_NO_DEVICE', [1]]],
     if (value !== null) assert.deepStrictEqual(r.value, value, what);
   }
 });
+
+test('process.exit() and an uncaught exception end the process without the clean-up', () => {
+  // Neither path runs the host's environment clean-up hooks: the process ends with the
+  // worker still running, so the service is never released (see the README).
+  const cases = [
+    ['process.exit(3)', 'waitAck(); m.SetEffect(0, { effectId: 1, colors: new Uint32Array(1) }); process.exit(3);', 3],
+    ['uncaught exception', 'waitAck(); throw new Error("left uncaught");', 1],
+  ];
+  for (const [what, script, status] of cases) {
+    const r = runScenario({ scenario: device(capabilityXml()), script });
+    assert.strictEqual(r.signal, null, `${what}: killed after ${r.elapsedMs} ms`);
+    assert.strictEqual(r.status, status, `${what}: ${r.stderr}`);
+    assert.ok(r.elapsedMs < quickExitMs, `${what}: took ${r.elapsedMs} ms`);
+    assert.strictEqual(r.calls.filter((l) => l.includes('factory CreateInstance')).length, 1, what);
+    assert.deepStrictEqual(r.calls.filter((l) => / service Release /.test(l)), [], what);
+    assert.deepStrictEqual(r.calls.filter((l) => l.includes('error=')), [], what);
+  }
+});

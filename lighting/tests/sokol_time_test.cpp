@@ -42,6 +42,7 @@ TEST(SokolTime, CountsFromTheLastSetUp) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const uint64_t later = timer_now_ns();
   EXPECT_GE(later - first, 45000000u);
+  EXPECT_LT(later - first, 2000000000u);  // a loaded machine may oversleep, not by seconds
 
   timer_setup();
   EXPECT_LT(timer_now_ns(), later);

@@ -63,9 +63,21 @@ TEST(SyncPosition, FollowsTheTimingTables) {
 }
 
 TEST(SyncPosition, HugeElapsedTimesStayDefined) {
-  const auto p = sync_position(4, 2, 2, 0, -2147483647, 1.8e13);
-  EXPECT_FALSE(p.refused);
-  EXPECT_EQ(p.position, uint64_t(int64_t((188 * 50 * 12 + 1.8e13) * (30.0 / 50) - 2147483647)));
+  // Effect 2 at speed 2: 188 steps of 50 ms, 0.6 position units per millisecond.
+  const struct {
+    double ms;
+    int32_t shift;
+    uint64_t position;
+  } cases[] = {
+      {1.8e13, -2147483647, 10797852584033u},  // about the clock's 64-bit nanosecond limit
+      {4e19, 0, 5553255926290518016u},         // 2.4e19 wraps modulo 2^64
+      {1e300, 0, 0},                           // a multiple of 2^64
+  };
+  for (const auto& c : cases) {
+    const auto p = sync_position(4, 2, 2, 0, c.shift, c.ms);
+    EXPECT_FALSE(p.refused) << c.ms;
+    EXPECT_EQ(p.position, c.position) << c.ms;
+  }
 }
 
 TEST(SyncPositionDeath, EffectAndSpeedOutsideTheirRangesEndTheProcess) {

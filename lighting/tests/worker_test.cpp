@@ -265,10 +265,17 @@ TEST_F(Worker, StopAfterTriggerShutdownWithAFullRequestQueueReturns) {
   take_ack();
   ASSERT_TRUE(post_request(module, make_request(1, dev(0), caps(0), 1)));
   while (journal.matching("dev0 set_effect").empty()) std::this_thread::yield();
-  for (int i = 0; i < 62; ++i) ASSERT_TRUE(post_request(module, make_request(1, dev(0), caps(0), 1)));
-  trigger_shutdown(module);
+  // The worker is held inside the first call: 63 more fill the request queue.
+  for (int i = 0; i < 63; ++i) ASSERT_TRUE(post_request(module, make_request(1, dev(0), caps(0), 1)));
+  EXPECT_FALSE(post_request(module, make_request(1, dev(0), caps(0), 1)));
+  EXPECT_FALSE(trigger_shutdown(module));  // no room for the marker
+  EXPECT_FALSE(post_request(module, make_request(1, nullptr, nullptr, 1)));  // shutdown asked
   gate.set_value();
-  worker_stop(&module);
+  worker_stop(&module);  // posts the marker itself once there is room, and returns
+  EXPECT_EQ(module.context, nullptr);
+  EXPECT_EQ(journal.matching("dev0 set_effect").size(), 64u);  // every queued request served
+  EXPECT_EQ(service.releases, 1);
+  EXPECT_EQ(journal.lines().back(), "CoUninitialize");
 }
 
 TEST_F(Worker, AThreadThatCannotStartIsNoThread) {

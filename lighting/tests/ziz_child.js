@@ -51,8 +51,9 @@ function runScenario({ scenario = '', script, timeoutMs = 90000, host = process.
   fs.writeFileSync(file('child.js'), prelude + script);
   const out = fs.openSync(file('out.txt'), 'w');
   const err = fs.openSync(file('err.txt'), 'w');
+  // OANOCACHE lets the stand-in see every capability text being freed.
   const env = { ...process.env, ORVEL_LIGHTING_SCENARIO: file('scenario.txt'),
-                ORVEL_LIGHTING_LOG: file('calls.log') };
+                ORVEL_LIGHTING_LOG: file('calls.log'), OANOCACHE: '1' };
   const start = Date.now();
   const r = spawnSync(host, [file('child.js')], { stdio: ['ignore', out, err], env,
                                                    timeout: timeoutMs });

@@ -1,27 +1,33 @@
 // The stand-in lighting service: a COM class object, the service and its devices,
-// acting as the scenario says and logging every call.
+// acting as the scenario says and logging every call. It refuses, and logs with
+// "error=", what a real service would not accept: a call from a thread other than the
+// one that created the service, any call after the service's last Release, a device
+// Release the client never balanced with an AddRef, and, when the service is released,
+// device references left over and capability texts never freed.
 #include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "call_log.h"
-#include "lighting_service.h"
 #include "scenario.h"
+#include "service_ids.h"
+#include "service_tables.h"
+#include "text_watch.h"
 
 namespace {
-// Objects stay in memory until the DLL unloads, so that a call after the last Release is
-// logged as the error it is instead of touching freed memory.
-std::mutex g_pool_mutex;
-std::vector<std::unique_ptr<com_unknown, void (*)(com_unknown*)>> g_pool;
+extern const service_table kServiceTable;
+extern const device_table kDeviceTable;
 
-std::string colors_text(const uint32_t* colors, uint32_t count) {
+std::string colors_text(const UINT32* colors, UINT32 count) {
   if (!colors) return "null";
   std::string out = "[";
-  for (uint32_t i = 0; i < count; ++i) {
+  for (UINT32 i = 0; i < count; ++i) {
     char hex[12];
     std::snprintf(hex, sizeof hex, "%s%06X", i ? "," : "", colors[i]);
     out += hex;
@@ -29,53 +35,96 @@ std::string colors_text(const uint32_t* colors, uint32_t count) {
   return out + "]";
 }
 
-class standin_device final : public lighting_device {
- public:
-  standin_device(int index, device_scenario s, const bool* service_released)
-      : name_("device" + std::to_string(index)), s_(std::move(s)), released_(service_released) {}
+// The rules every call on the service and its devices obeys.
+struct call_rules {
+  DWORD thread;        // the thread that created the service
+  bool released;       // the service's last Release happened
+  bool texts_watched;  // text_watch is on
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+  // The reason the call is refused, or null.
+  const char* refusal() const {
+    if (GetCurrentThreadId() != thread) return "wrong-thread";
+    if (released) return "called-after-release";
+    return nullptr;
+  }
+  static HRESULT refusal_result(const char* why) {
+    return why[0] == 'w' ? RPC_E_WRONG_THREAD : RPC_E_DISCONNECTED;
+  }
+};
+
+void log_refusal(const std::string& object, const std::string& call, const std::string& args,
+                 const char* why, HRESULT hr) {
+  log_call(object, call, (args.empty() ? "" : args + " ") + "error=" + why + " -> " + hex32(hr));
+}
+
+}  // namespace
+
+// The classes are named outside the unnamed namespace: service_tables.h points at them.
+class standin_device {
+ public:
+  standin_device(int index, device_scenario s, const call_rules& rules, const void* text_owner)
+      : name_("device" + std::to_string(index)), s_(std::move(s)), rules_(rules),
+        text_owner_(text_owner) {}
+
+  device_object com{&kDeviceTable, this};
+  const std::string& name() const { return name_; }
+  LONG references() const { return refs_; }
+
+  HRESULT query_interface(void** out) {
+    if (const char* why = rules_.refusal()) return refuse("QueryInterface", "", why);
+    if (out) *out = nullptr;
     log_call(name_, "QueryInterface", "-> E_NOINTERFACE");
-    *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    log_call(name_, "AddRef", "");
-    return 1;
+
+  // The service holds one reference; the client may add its own and must balance them.
+  ULONG add_ref() {
+    if (const char* why = rules_.refusal()) return refuse("AddRef", "", why), ULONG(refs_);
+    log_call(name_, "AddRef", "-> " + std::to_string(++refs_));
+    return ULONG(refs_);
   }
-  ULONG STDMETHODCALLTYPE Release() override {
-    log_call(name_, "Release", "");
-    return 1;
+  ULONG release() {
+    if (const char* why = rules_.refusal()) return refuse("Release", "", why), ULONG(refs_);
+    if (refs_ == 1) {
+      log_call(name_, "Release", "error=device-released-too-often -> 1");
+      return 1;
+    }
+    log_call(name_, "Release", "-> " + std::to_string(--refs_));
+    return ULONG(refs_);
   }
 
-  hresult ENE_CALL dev_get_capability_xml(bstr* xml) override {
+  HRESULT capability_xml(BSTR* xml) {
+    if (const char* why = rules_.refusal()) return refuse("capability_xml", "", why);
     if (!xml) return finish("capability_xml", "xml=null", E_POINTER);
-    *xml = s_.xml_null ? nullptr : SysAllocString(s_.xml.c_str());
-    return finish("capability_xml", s_.xml_null ? "text=null" : "text=" + std::to_string(s_.xml.size()),
+    *xml = s_.xml_null ? nullptr
+                       : rules_.texts_watched ? text_watch_alloc(text_owner_, s_.xml.c_str())
+                                              : SysAllocString(s_.xml.c_str());
+    return finish("capability_xml",
+                  s_.xml_null ? "text=null" : "text=" + std::to_string(s_.xml.size()),
                   next("capability_xml"));
   }
 
-  hresult ENE_CALL dev_set_effect(uint32_t effect_id, uint32_t* colors, uint32_t count) override {
+  HRESULT set_effect(UINT32 effect_id, const UINT32* colors, UINT32 count) {
     return effect_call("set_effect", "effect=" + std::to_string(effect_id), colors, count);
   }
 
-  hresult ENE_CALL dev_synchronize(uint32_t effect_id, uint64_t position) override {
-    return finish("synchronize",
-                  "effect=" + std::to_string(effect_id) + " position=" + std::to_string(position),
-                  next("synchronize"));
+  HRESULT synchronize(UINT32 effect_id, UINT64 position) {
+    const std::string args =
+        "effect=" + std::to_string(effect_id) + " position=" + std::to_string(position);
+    if (const char* why = rules_.refusal()) return refuse("synchronize", args, why);
+    return finish("synchronize", args, next("synchronize"));
   }
 
-  hresult ENE_CALL dev_set_effect_opt_speed(uint32_t effect_id, uint32_t* colors, uint32_t count,
-                                            int32_t speed, uint32_t direction) override {
+  HRESULT set_effect_opt_speed(UINT32 effect_id, const UINT32* colors, UINT32 count, INT32 speed,
+                               UINT32 direction) {
     return effect_call("set_effect_opt_speed",
                        "effect=" + std::to_string(effect_id) + " speed=" + std::to_string(speed) +
                            " direction=" + std::to_string(direction),
                        colors, count);
   }
 
-  hresult ENE_CALL dev_set_effect_opt_discrete(uint32_t effect_id, uint32_t* colors,
-                                               uint32_t count, int32_t speed, uint32_t direction,
-                                               uint32_t specify_led) override {
+  HRESULT set_effect_opt_discrete(UINT32 effect_id, const UINT32* colors, UINT32 count,
+                                  INT32 speed, UINT32 direction, UINT32 specify_led) {
     return effect_call("set_effect_opt_discrete",
                        "effect=" + std::to_string(effect_id) + " speed=" + std::to_string(speed) +
                            " direction=" + std::to_string(direction) +
@@ -84,9 +133,16 @@ class standin_device final : public lighting_device {
   }
 
  private:
-  hresult effect_call(const char* method, const std::string& args, uint32_t* colors,
-                      uint32_t count) {
+  HRESULT refuse(const char* call, const std::string& args, const char* why) {
+    const HRESULT hr = call_rules::refusal_result(why);
+    log_refusal(name_, call, args, why, hr);
+    return hr;
+  }
+
+  HRESULT effect_call(const char* method, const std::string& args, const UINT32* colors,
+                      UINT32 count) {
     const std::string text = args + " colors=" + colors_text(colors, count);
+    if (const char* why = rules_.refusal()) return refuse(method, text, why);
     if (!colors && count) return finish(method, text + " error=colors-missing", E_POINTER);
     return finish(method, text, next(method));
   }
@@ -101,11 +157,6 @@ class standin_device final : public lighting_device {
   }
 
   HRESULT finish(const std::string& method, const std::string& text, HRESULT hr) {
-    if (*released_) {
-      hr = RPC_E_DISCONNECTED;
-      log_call(name_, method, text + " error=service-released -> " + hex32(hr));
-      return hr;
-    }
     auto delay = s_.delays.find(method);
     if (delay != s_.delays.end()) Sleep(delay->second);
     log_call(name_, method, text + " -> " + hex32(hr));
@@ -114,42 +165,56 @@ class standin_device final : public lighting_device {
 
   std::string name_;
   device_scenario s_;
-  const bool* released_;
+  const call_rules& rules_;
+  const void* text_owner_;
+  LONG refs_ = 1;
   std::map<std::string, size_t> calls_;
 };
 
-class standin_service final : public lighting_service {
+class standin_service {
  public:
   explicit standin_service(scenario s) : s_(std::move(s)) {
+    std::string why;
+    rules_ = {GetCurrentThreadId(), false, text_watch_start(why)};
+    log_call("factory", "text_watch", rules_.texts_watched ? "on" : "off reason=" + why);
     for (size_t i = 0; i < s_.devices.size(); ++i)
-      devices_.emplace_back(new standin_device(int(i), s_.devices[i], &released_));
+      devices_.emplace_back(new standin_device(int(i), s_.devices[i], rules_, this));
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, iid_lighting_service)) {
-      *out = static_cast<lighting_service*>(this);
-      AddRef();
+  service_object com{&kServiceTable, this};
+
+  HRESULT query_interface(const GUID* iid, void** out) {
+    if (const char* why = rules_.refusal()) return refuse("QueryInterface", why);
+    if (!out || !iid) return E_POINTER;
+    if (IsEqualGUID(*iid, IID_IUnknown) ||
+        IsEqualGUID(*iid, standin_ids().service_interface)) {
+      *out = &com;
+      ++refs_;
       return S_OK;
     }
     *out = nullptr;
     log_call("service", "QueryInterface", "-> E_NOINTERFACE");
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    const LONG n = InterlockedIncrement(&refs_);
-    log_call("service", "AddRef", "-> " + std::to_string(n));
-    return ULONG(n);
-  }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG n = InterlockedDecrement(&refs_);
-    if (n < 0) log_call("service", "Release", "error=released-too-often");
-    if (n == 0) released_ = true;
-    log_call("service", "Release", "-> " + std::to_string(n));
-    return ULONG(n < 0 ? 0 : n);
+
+  ULONG add_ref() {
+    if (const char* why = rules_.refusal()) return refuse("AddRef", why), 0;
+    log_call("service", "AddRef", "-> " + std::to_string(++refs_));
+    return ULONG(refs_);
   }
 
-  hresult ENE_CALL svc_get_devices(lighting_device** devices, uint32_t* count) override {
+  ULONG release() {
+    if (const char* why = rules_.refusal()) return refuse("Release", why), 0;
+    if (--refs_ == 0) {
+      check_at_release();
+      rules_.released = true;
+    }
+    log_call("service", "Release", "-> " + std::to_string(refs_));
+    return ULONG(refs_);
+  }
+
+  HRESULT get_devices(device_object** devices, UINT32* count) {
+    if (const char* why = rules_.refusal()) return refuse("get_devices", why);
     if (!count) {
       log_call("service", "get_devices", "count=null -> " + hex32(E_POINTER));
       return E_POINTER;
@@ -165,9 +230,9 @@ class standin_service final : public lighting_service {
       *count = a.count;
       return a.result;
     }
-    const uint32_t capacity = *count;
-    const uint32_t n = std::min<uint32_t>(capacity, uint32_t(devices_.size()));
-    for (uint32_t i = 0; i < n; ++i) devices[i] = devices_[i].get();
+    const UINT32 capacity = *count;
+    const UINT32 n = std::min<UINT32>(capacity, UINT32(devices_.size()));
+    for (UINT32 i = 0; i < n; ++i) devices[i] = &devices_[i]->com;
     *count = n;
     log_call("service", "get_devices",
              "capacity=" + std::to_string(capacity) + " -> " + hex32(s_.fill_result) +
@@ -176,14 +241,66 @@ class standin_service final : public lighting_service {
   }
 
  private:
-  LONG refs_ = 0;
-  bool released_ = false;
+  HRESULT refuse(const char* call, const char* why) {
+    const HRESULT hr = call_rules::refusal_result(why);
+    log_refusal("service", call, "", why, hr);
+    return hr;
+  }
+
+  // What the client must have given back by the time it releases the service.
+  void check_at_release() {
+    for (const auto& d : devices_)
+      if (d->references() != 1)
+        log_call(d->name(), "references",
+                 "error=device-reference-imbalance count=" + std::to_string(d->references() - 1));
+    if (rules_.texts_watched)
+      if (const size_t n = text_watch_outstanding(this))
+        log_call("service", "capability_texts",
+                 "error=capability-text-not-freed count=" + std::to_string(n));
+  }
+
   scenario s_;
+  call_rules rules_{};
+  LONG refs_ = 0;
   std::vector<std::unique_ptr<standin_device>> devices_;
   size_t attempt_ = 0;
 };
 
-void destroy_service(com_unknown* p) { delete static_cast<standin_service*>(static_cast<lighting_service*>(p)); }
+namespace {
+// The tables: each slot forwards to the object's owner.
+const service_table kServiceTable = {
+    [](service_object* o, const GUID* iid, void** out) -> HRESULT {
+      return o->owner->query_interface(iid, out);
+    },
+    [](service_object* o) -> ULONG { return o->owner->add_ref(); },
+    [](service_object* o) -> ULONG { return o->owner->release(); },
+    [](service_object* o, device_object** d, UINT32* n) -> HRESULT {
+      return o->owner->get_devices(d, n);
+    },
+};
+
+const device_table kDeviceTable = {
+    [](device_object* o, const GUID*, void** out) -> HRESULT {
+      return o->owner->query_interface(out);
+    },
+    [](device_object* o) -> ULONG { return o->owner->add_ref(); },
+    [](device_object* o) -> ULONG { return o->owner->release(); },
+    [](device_object* o, BSTR* xml) -> HRESULT { return o->owner->capability_xml(xml); },
+    [](device_object* o, UINT32 e, const UINT32* c, UINT32 n) -> HRESULT {
+      return o->owner->set_effect(e, c, n);
+    },
+    [](device_object* o, UINT32 e, UINT64 p) -> HRESULT { return o->owner->synchronize(e, p); },
+    [](device_object* o, UINT32 e, const UINT32* c, UINT32 n, INT32 s, UINT32 d) -> HRESULT {
+      return o->owner->set_effect_opt_speed(e, c, n, s, d);
+    },
+    [](device_object* o, UINT32 e, const UINT32* c, UINT32 n, INT32 s, UINT32 d,
+       UINT32 led) -> HRESULT { return o->owner->set_effect_opt_discrete(e, c, n, s, d, led); },
+};
+
+// Services stay in memory until the DLL unloads (never), so that a call after the last
+// Release is refused and logged instead of touching freed memory.
+std::mutex g_pool_mutex;
+std::vector<std::unique_ptr<standin_service>> g_pool;
 
 // The scenario named by ORVEL_LIGHTING_SCENARIO; none means a service without devices.
 HRESULT load_scenario(scenario& s) {
@@ -222,9 +339,9 @@ class class_factory final : public IClassFactory {
       auto* service = new standin_service(std::move(s));
       {
         std::lock_guard<std::mutex> lock(g_pool_mutex);
-        g_pool.emplace_back(service, destroy_service);
+        g_pool.emplace_back(service);
       }
-      hr = service->QueryInterface(riid, out);
+      hr = service->query_interface(&riid, out);
     }
     log_call("factory", "CreateInstance", "-> " + hex32(hr));
     return hr;
@@ -235,12 +352,8 @@ class class_factory final : public IClassFactory {
 class_factory g_factory;
 HMODULE g_module;
 
-const wchar_t* class_key_path() {
-  static wchar_t path[128];
-  wchar_t clsid[40];
-  StringFromGUID2(clsid_lighting_service, clsid, 40);
-  std::swprintf(path, 128, L"Software\\Classes\\CLSID\\%ls\\InprocServer32", clsid);
-  return path;
+std::wstring class_key_path() {
+  return std::wstring(L"Software\\Classes\\CLSID\\") + kServiceClassText + L"\\InprocServer32";
 }
 }  // namespace
 
@@ -252,7 +365,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
 extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID riid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!IsEqualGUID(clsid, clsid_lighting_service)) return CLASS_E_CLASSNOTAVAILABLE;
+  if (!standin_ids().valid || !IsEqualGUID(clsid, standin_ids().service_class))
+    return CLASS_E_CLASSNOTAVAILABLE;
   return g_factory.QueryInterface(riid, out);
 }
 
@@ -264,8 +378,8 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
   const DWORD n = GetModuleFileNameW(g_module, dll, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return E_FAIL;
   HKEY key;
-  LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, class_key_path(), 0, nullptr, 0, KEY_WRITE,
-                            nullptr, &key, nullptr);
+  LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, class_key_path().c_str(), 0, nullptr, 0,
+                            KEY_WRITE, nullptr, &key, nullptr);
   if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
   const wchar_t both[] = L"Both";
   rc = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(dll),
@@ -278,6 +392,6 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
 }
 
 extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() {
-  const LONG rc = RegDeleteKeyW(HKEY_LOCAL_MACHINE, class_key_path());
+  const LONG rc = RegDeleteKeyW(HKEY_LOCAL_MACHINE, class_key_path().c_str());
   return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(rc);
 }

@@ -130,9 +130,9 @@ TEST_F(WorkerCom, EveryStatusComesFromAScenario) {
     EXPECT_EQ(results(1), std::vector<int32_t>{2});
     worker_stop(&module);
     EXPECT_TRUE(files->log_matching("error").empty());
-    if (c.status == WORKER_NO_DEVICE) {
-      EXPECT_EQ(files->log_matching("service Release -> 0").size(), 1u);
-    }
+    // Every service that was handed out is given back.
+    EXPECT_EQ(files->log_matching("service Release -> 0").size(),
+              files->log_matching("factory text_watch").size());
   }
 }
 
@@ -169,6 +169,8 @@ TEST_F(WorkerCom, ServesRequestsInOrderOnOneThread) {
   trigger_shutdown(module);
   EXPECT_EQ(next_response(), &shutdown_sentinel);
   worker_stop(&module);
+  // The stand-in watched the capability texts; TearDown checks that it refused nothing.
+  EXPECT_EQ(files->log_matching("factory text_watch on").size(), 1u);
   const auto lines = files->log_lines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().substr(lines.back().find(' ') + 1), "service Release -> 0");
@@ -181,12 +183,16 @@ TEST_F(WorkerCom, DropsDevicesWithoutCapabilities) {
         "device\nxml <a><device><name>kept 1</name></device></a>\n"
         "device\nxml <a/>\nresult capability_xml 0x80004005\n"
         "device\nxml not a document\n"
-        "device\nxml <a><device><name>caf\xC3\xA9</name></device></a>\n");
+        "device\nxml <a><device><name>caf\xC3\xA9</name></device></a>\n"
+        "device\nxml \xEF\xBB\xBF<a><device><name>marked</name></device></a>\n");
   ASSERT_EQ(take_ack(), WORKER_DEVICE_FOUND);
-  ASSERT_EQ(module.worker.device_count, 2u);
+  ASSERT_EQ(module.worker.device_count, 3u);
   EXPECT_EQ(caps(0)->name, "kept 1");
   EXPECT_EQ(caps(1)->name, win32_worker_platform().wide_to_ansi(L"caf\u00E9"));
-  EXPECT_EQ(files->log_matching("capability_xml").size(), 5u);
+  // A text that starts with a byte-order mark (U+FEFF) keeps its device.
+  EXPECT_EQ(caps(2)->name, "marked");
+  EXPECT_EQ(caps(2)->xml, "<a><device><name>marked</name></device></a>");
+  EXPECT_EQ(files->log_matching("capability_xml").size(), 6u);
 }
 
 TEST_F(WorkerCom, RequestDuringTheSearchEndsItAndIsAnswered) {
@@ -205,7 +211,9 @@ TEST_F(WorkerCom, RetriesTheDeviceListWithRealWaits) {
   const auto took = std::chrono::steady_clock::now() - begin;
   EXPECT_EQ(module.worker.nb_retry, 3);
   EXPECT_EQ(module.worker.device_count, 2u);
-  EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 3 * 4703 - 50);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+  EXPECT_GE(ms, 3 * 4703 - 50);
+  EXPECT_LT(ms, 3 * 4703 + 3000);  // the waits, not more attempts or a longer wait
   EXPECT_EQ(files->log_matching("get_devices attempt=").size(), 4u);
 }
 
