@@ -44,16 +44,19 @@ function capabilityXml({ type = 65536, name = 'dev', leds = 4, extra = '' } = {}
 
 // Runs the script in a child; returns its exit status, the RESULT value, its output,
 // the stand-in's call log and how long it ran.
-function runScenario({ scenario = '', script, timeoutMs = 90000, host = process.execPath }) {
+// wmi: the stand-in WMI locator's scenario, where that locator is registered.
+function runScenario({ scenario = '', wmi, script, timeoutMs = 90000, host = process.execPath }) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ziz-'));
   const file = (name) => path.join(dir, name);
   fs.writeFileSync(file('scenario.txt'), scenario);
+  if (wmi !== undefined) fs.writeFileSync(file('wmi.txt'), wmi);
   fs.writeFileSync(file('child.js'), prelude + script);
   const out = fs.openSync(file('out.txt'), 'w');
   const err = fs.openSync(file('err.txt'), 'w');
   // OANOCACHE lets the stand-in see every capability text being freed.
   const env = { ...process.env, ORVEL_LIGHTING_SCENARIO: file('scenario.txt'),
                 ORVEL_LIGHTING_LOG: file('calls.log'), OANOCACHE: '1' };
+  if (wmi !== undefined) env.ORVEL_WMI_SCENARIO = file('wmi.txt');
   const start = Date.now();
   const r = spawnSync(host, [file('child.js')], { stdio: ['ignore', out, err], env,
                                                    timeout: timeoutMs });

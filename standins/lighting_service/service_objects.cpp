@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "call_log.h"
+#include "inproc_server.h"
 #include "scenario.h"
 #include "service_ids.h"
 #include "service_tables.h"
@@ -315,23 +316,8 @@ HRESULT load_scenario(scenario& s) {
   return S_OK;
 }
 
-class class_factory final : public IClassFactory {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IClassFactory)) {
-      *out = static_cast<IClassFactory*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
+class class_factory final : public static_class_factory {
+  HRESULT create(REFIID riid, void** out) override {
     scenario s;
     HRESULT hr = load_scenario(s);
     if (SUCCEEDED(hr)) hr = s.create_result;
@@ -346,52 +332,22 @@ class class_factory final : public IClassFactory {
     log_call("factory", "CreateInstance", "-> " + hex32(hr));
     return hr;
   }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 };
 
 class_factory g_factory;
-HMODULE g_module;
-
-std::wstring class_key_path() {
-  return std::wstring(L"Software\\Classes\\CLSID\\") + kServiceClassText + L"\\InprocServer32";
-}
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
-  if (reason == DLL_PROCESS_ATTACH) g_module = instance;
-  return TRUE;
-}
-
 extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID riid, void** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (!standin_ids().valid || !IsEqualGUID(clsid, standin_ids().service_class))
-    return CLASS_E_CLASSNOTAVAILABLE;
-  return g_factory.QueryInterface(riid, out);
+  const GUID& served = standin_ids().valid ? standin_ids().service_class : GUID_NULL;
+  return class_object_for(g_factory, served, clsid, riid, out);
 }
 
 extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() { return S_FALSE; }
 
-// Registers the class under HKLM (Wine ignores per-user classes) for this DLL's path.
 extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
-  wchar_t dll[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(g_module, dll, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return E_FAIL;
-  HKEY key;
-  LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, class_key_path().c_str(), 0, nullptr, 0,
-                            KEY_WRITE, nullptr, &key, nullptr);
-  if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
-  const wchar_t both[] = L"Both";
-  rc = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(dll),
-                      (n + 1) * sizeof(wchar_t));
-  if (rc == ERROR_SUCCESS)
-    rc = RegSetValueExW(key, L"ThreadingModel", 0, REG_SZ, reinterpret_cast<const BYTE*>(both),
-                        sizeof both);
-  RegCloseKey(key);
-  return HRESULT_FROM_WIN32(rc);
+  return register_inproc_class(kServiceClassText);
 }
 
 extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() {
-  const LONG rc = RegDeleteKeyW(HKEY_LOCAL_MACHINE, class_key_path().c_str());
-  return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(rc);
+  return unregister_inproc_class(kServiceClassText);
 }

@@ -23,22 +23,31 @@ std::string read_file(const std::wstring& path) {
   }
   return text;
 }
-}  // namespace
 
-standin_files::standin_files(const std::string& scenario_text)
-    : scenario_(temp_file(L"scn")), log_(temp_file(L"log")) {
-  if (FILE* f = _wfopen(scenario_.c_str(), L"wb")) {
-    std::fwrite(scenario_text.data(), 1, scenario_text.size(), f);
+
+void write_file(const std::wstring& path, const std::string& text) {
+  if (FILE* f = _wfopen(path.c_str(), L"wb")) {
+    std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
   }
+}
+}  // namespace
+
+standin_files::standin_files(const std::string& scenario_text, const std::string& wmi_text)
+    : scenario_(temp_file(L"scn")), wmi_(temp_file(L"wmi")), log_(temp_file(L"log")) {
+  write_file(scenario_, scenario_text);
+  write_file(wmi_, wmi_text);
   SetEnvironmentVariableW(L"ORVEL_LIGHTING_SCENARIO", scenario_.c_str());
+  SetEnvironmentVariableW(L"ORVEL_WMI_SCENARIO", wmi_.c_str());
   SetEnvironmentVariableW(L"ORVEL_LIGHTING_LOG", log_.c_str());
 }
 
 standin_files::~standin_files() {
   SetEnvironmentVariableW(L"ORVEL_LIGHTING_SCENARIO", nullptr);
+  SetEnvironmentVariableW(L"ORVEL_WMI_SCENARIO", nullptr);
   SetEnvironmentVariableW(L"ORVEL_LIGHTING_LOG", nullptr);
   DeleteFileW(scenario_.c_str());
+  DeleteFileW(wmi_.c_str());
   DeleteFileW(log_.c_str());
 }
 

@@ -1,12 +1,13 @@
-// A scenario for the stand-in lighting service and its call log, in fresh temporary
-// files that this process's environment names while the object lives.
+// Scenarios for the stand-in lighting service and WMI locator and their call log, in
+// fresh temporary files that this process's environment names while the object lives.
 #pragma once
 #include <string>
 #include <vector>
 
 class standin_files {
  public:
-  explicit standin_files(const std::string& scenario_text);
+  // wmi_text: the stand-in WMI locator's scenario, where that locator is registered.
+  explicit standin_files(const std::string& scenario_text, const std::string& wmi_text = "");
   ~standin_files();
   standin_files(const standin_files&) = delete;
   standin_files& operator=(const standin_files&) = delete;
@@ -17,6 +18,7 @@ class standin_files {
 
  private:
   std::wstring scenario_;
+  std::wstring wmi_;
   std::wstring log_;
 };
 
