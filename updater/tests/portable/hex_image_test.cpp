@@ -150,7 +150,7 @@ TEST(NxpReport, StampsIdsAndMarker) {
             (std::vector<uint8_t>{0x12, 0x34, 0xAB, 0xCD, 0x00, 0x00, 0x55, 0xAA}));
   EXPECT_EQ(image[0x6FF7], 0x11);
   EXPECT_EQ(image[0x7000], 0x11);
-  StampNxpImage(NxpChipFor(L"11U14"), 0x0B05, 0x1A2B, image.data());
+  StampNxpImage(NxpChipFor(L"11U14"), 0x1209, 0x000A, image.data());
   EXPECT_EQ((std::vector<uint8_t>(image.begin() + 0x5FF8, image.begin() + 0x6000)),
             (std::vector<uint8_t>{0x0B, 0x05, 0x1A, 0x2B, 0x11, 0x11, 0x11, 0x11}));
 }
