@@ -152,7 +152,7 @@ TEST(NxpReport, StampsIdsAndMarker) {
   EXPECT_EQ(image[0x7000], 0x11);
   StampNxpImage(NxpChipFor(L"11U14"), 0x1209, 0x000A, image.data());
   EXPECT_EQ((std::vector<uint8_t>(image.begin() + 0x5FF8, image.begin() + 0x6000)),
-            (std::vector<uint8_t>{0x0B, 0x05, 0x1A, 0x2B, 0x11, 0x11, 0x11, 0x11}));
+            (std::vector<uint8_t>{0x12, 0x09, 0x00, 0x0A, 0x11, 0x11, 0x11, 0x11}));
 }
 
 TEST(NxpReport, ReportsAndProgress) {
