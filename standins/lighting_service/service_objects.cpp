@@ -36,26 +36,32 @@ std::string colors_text(const UINT32* colors, UINT32 count) {
   return out + "]";
 }
 
+struct refusal {
+  const char* why;
+  HRESULT result;
+};
+constexpr refusal kWrongThread = {"wrong-thread", RPC_E_WRONG_THREAD};
+constexpr refusal kAfterRelease = {"called-after-release", RPC_E_DISCONNECTED};
+
 // The rules every call on the service and its devices obeys.
 struct call_rules {
   DWORD thread;        // the thread that created the service
   bool released;       // the service's last Release happened
   bool texts_watched;  // text_watch is on
 
-  // The reason the call is refused, or null.
-  const char* refusal() const {
-    if (GetCurrentThreadId() != thread) return "wrong-thread";
-    if (released) return "called-after-release";
+  // Why the call is refused, or null.
+  const refusal* refused() const {
+    if (GetCurrentThreadId() != thread) return &kWrongThread;
+    if (released) return &kAfterRelease;
     return nullptr;
-  }
-  static HRESULT refusal_result(const char* why) {
-    return why[0] == 'w' ? RPC_E_WRONG_THREAD : RPC_E_DISCONNECTED;
   }
 };
 
-void log_refusal(const std::string& object, const std::string& call, const std::string& args,
-                 const char* why, HRESULT hr) {
-  log_call(object, call, (args.empty() ? "" : args + " ") + "error=" + why + " -> " + hex32(hr));
+HRESULT log_refusal(const std::string& object, const std::string& call, const std::string& args,
+                    const refusal& r) {
+  log_call(object, call,
+           (args.empty() ? "" : args + " ") + "error=" + r.why + " -> " + hex32(r.result));
+  return r.result;
 }
 
 }  // namespace
@@ -72,7 +78,7 @@ class standin_device {
   LONG references() const { return refs_; }
 
   HRESULT query_interface(void** out) {
-    if (const char* why = rules_.refusal()) return refuse("QueryInterface", "", why);
+    if (const refusal* why = rules_.refused()) return refuse("QueryInterface", "", why);
     if (out) *out = nullptr;
     log_call(name_, "QueryInterface", "-> E_NOINTERFACE");
     return E_NOINTERFACE;
@@ -80,12 +86,12 @@ class standin_device {
 
   // The service holds one reference; the client may add its own and must balance them.
   ULONG add_ref() {
-    if (const char* why = rules_.refusal()) return refuse("AddRef", "", why), ULONG(refs_);
+    if (const refusal* why = rules_.refused()) return refuse("AddRef", "", why), ULONG(refs_);
     log_call(name_, "AddRef", "-> " + std::to_string(++refs_));
     return ULONG(refs_);
   }
   ULONG release() {
-    if (const char* why = rules_.refusal()) return refuse("Release", "", why), ULONG(refs_);
+    if (const refusal* why = rules_.refused()) return refuse("Release", "", why), ULONG(refs_);
     if (refs_ == 1) {
       log_call(name_, "Release", "error=device-released-too-often -> 1");
       return 1;
@@ -95,7 +101,7 @@ class standin_device {
   }
 
   HRESULT capability_xml(BSTR* xml) {
-    if (const char* why = rules_.refusal()) return refuse("capability_xml", "", why);
+    if (const refusal* why = rules_.refused()) return refuse("capability_xml", "", why);
     if (!xml) return finish("capability_xml", "xml=null", E_POINTER);
     *xml = s_.xml_null ? nullptr
                        : rules_.texts_watched ? text_watch_alloc(text_owner_, s_.xml.c_str())
@@ -112,7 +118,7 @@ class standin_device {
   HRESULT synchronize(UINT32 effect_id, UINT64 position) {
     const std::string args =
         "effect=" + std::to_string(effect_id) + " position=" + std::to_string(position);
-    if (const char* why = rules_.refusal()) return refuse("synchronize", args, why);
+    if (const refusal* why = rules_.refused()) return refuse("synchronize", args, why);
     return finish("synchronize", args, next("synchronize"));
   }
 
@@ -134,16 +140,14 @@ class standin_device {
   }
 
  private:
-  HRESULT refuse(const char* call, const std::string& args, const char* why) {
-    const HRESULT hr = call_rules::refusal_result(why);
-    log_refusal(name_, call, args, why, hr);
-    return hr;
+  HRESULT refuse(const char* call, const std::string& args, const refusal* why) {
+    return log_refusal(name_, call, args, *why);
   }
 
   HRESULT effect_call(const char* method, const std::string& args, const UINT32* colors,
                       UINT32 count) {
     const std::string text = args + " colors=" + colors_text(colors, count);
-    if (const char* why = rules_.refusal()) return refuse(method, text, why);
+    if (const refusal* why = rules_.refused()) return refuse(method, text, why);
     if (!colors && count) return finish(method, text + " error=colors-missing", E_POINTER);
     return finish(method, text, next(method));
   }
@@ -185,7 +189,7 @@ class standin_service {
   service_object com{&kServiceTable, this};
 
   HRESULT query_interface(const GUID* iid, void** out) {
-    if (const char* why = rules_.refusal()) return refuse("QueryInterface", why);
+    if (const refusal* why = rules_.refused()) return refuse("QueryInterface", why);
     if (!out || !iid) return E_POINTER;
     if (IsEqualGUID(*iid, IID_IUnknown) ||
         IsEqualGUID(*iid, standin_ids().service_interface)) {
@@ -199,13 +203,13 @@ class standin_service {
   }
 
   ULONG add_ref() {
-    if (const char* why = rules_.refusal()) return refuse("AddRef", why), 0;
+    if (const refusal* why = rules_.refused()) return refuse("AddRef", why), 0;
     log_call("service", "AddRef", "-> " + std::to_string(++refs_));
     return ULONG(refs_);
   }
 
   ULONG release() {
-    if (const char* why = rules_.refusal()) return refuse("Release", why), 0;
+    if (const refusal* why = rules_.refused()) return refuse("Release", why), 0;
     if (--refs_ == 0) {
       check_at_release();
       rules_.released = true;
@@ -215,7 +219,7 @@ class standin_service {
   }
 
   HRESULT get_devices(device_object** devices, UINT32* count) {
-    if (const char* why = rules_.refusal()) return refuse("get_devices", why);
+    if (const refusal* why = rules_.refused()) return refuse("get_devices", why);
     if (!count) {
       log_call("service", "get_devices", "count=null -> " + hex32(E_POINTER));
       return E_POINTER;
@@ -242,10 +246,8 @@ class standin_service {
   }
 
  private:
-  HRESULT refuse(const char* call, const char* why) {
-    const HRESULT hr = call_rules::refusal_result(why);
-    log_refusal("service", call, "", why, hr);
-    return hr;
+  HRESULT refuse(const char* call, const refusal* why) {
+    return log_refusal("service", call, "", *why);
   }
 
   // What the client must have given back by the time it releases the service.
