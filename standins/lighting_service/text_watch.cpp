@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <oleauto.h>
 
+#include <iterator>
 #include <map>
 #include <mutex>
 

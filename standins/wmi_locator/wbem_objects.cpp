@@ -7,6 +7,7 @@
 #include <oleauto.h>
 #include <wbemcli.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
