@@ -1,7 +1,8 @@
 #include "monitor_state.h"
 
 #include <algorithm>
-#include <chrono>
+
+#include "system_time.h"
 
 namespace sysinfo {
 int32_t MonitorState::Start(std::unique_ptr<SystemInfoProvider> provider) {
@@ -57,14 +58,12 @@ uint32_t MonitorState::Interval() {
 }
 
 bool MonitorState::WaitInterval() {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
+  const uint64_t start = support::MonotonicMilliseconds();
   uint32_t interval = Interval();
   for (;;) {
     uint32_t left = support::kWaitForever;
     if (interval != support::kWaitForever) {
-      const auto elapsed =
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+      const uint64_t elapsed = support::MonotonicMilliseconds() - start;
       left = elapsed >= interval ? 0 : interval - static_cast<uint32_t>(elapsed);
     }
     switch (stop_event_.Wait(left)) {
