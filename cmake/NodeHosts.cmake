@@ -74,6 +74,6 @@ endfunction()
 # Fails the build unless the DLL exports exactly the names given.
 function(orvel_check_exports target)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-exports.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}> ${ARGN}
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-exports.sh llvm-objdump $<TARGET_FILE:${target}> ${ARGN}
     VERBATIM)
 endfunction()

@@ -2,14 +2,14 @@
 // holds the stand-in CPUID SDK under DllSDK, a scenario file and the SDK's call journal.
 const fs = require('node:fs');
 const path = require('node:path');
-const { runModule, tempFolder } = require('./node10');
+const { runModule, tempFolder, windows } = require('./node10');
 
 const FLAGS = new Set(['OVERLAP', 'BAD-INSTANCE', 'BEFORE-INIT', 'WITHHELD', 'UNKNOWN', 'NO-ROOM']);
 
 // The journal's calls: { tid, fn, args, flags }; null when no call was made.
 function readJournal(file) {
   if (!fs.existsSync(file)) return null;
-  return fs.readFileSync(file, 'utf8').split('\n').filter(Boolean).map((line) => {
+  return fs.readFileSync(file, 'utf8').split(/\r?\n/).filter(Boolean).map((line) => {
     const [, tid, fn, rest] = line.match(/^(\d+) (\w+)(.*)$/);
     const words = rest.match(/"[^"]*"|\S+/g) || [];
     return {
@@ -38,7 +38,9 @@ function runOstrafen(body, { scenario = '', sdk = 'standin', timeout } = {}) {
   if (sdk !== 'none') {
     const library = sdk === 'standin' ? process.env.CPUIDSDK : process.env.CPUIDSDK_WITHOUT_QUERY;
     fs.mkdirSync(path.join(cwd, 'DllSDK'));
-    fs.symlinkSync(library, path.join(cwd, 'DllSDK', 'cpuidsdk64.dll'));
+    // Windows finds a library's dependencies beside its real file: copy it there.
+    if (windows) fs.copyFileSync(library, path.join(cwd, 'DllSDK', 'cpuidsdk64.dll'));
+    else fs.symlinkSync(library, path.join(cwd, 'DllSDK', 'cpuidsdk64.dll'));
   }
   const result = runModule('OSTRAFEN', `${REFRESH_COUNTER}\n${body}`, {
     cwd, timeout,
@@ -47,4 +49,10 @@ function runOstrafen(body, { scenario = '', sdk = 'standin', timeout } = {}) {
   return { ...result, journal: readJournal(journalFile) };
 }
 
-module.exports = { runOstrafen };
+// The script thread's id as the journal gives it: on Linux the process id (the main
+// thread's), on Windows the thread of the first call, which "Initialization" makes.
+function scriptThread(journal, pid) {
+  return windows ? journal[0].tid : pid;
+}
+
+module.exports = { runOstrafen, scriptThread };

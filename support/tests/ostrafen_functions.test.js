@@ -3,7 +3,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert');
 const { lastJson } = require('./node10');
-const { runOstrafen } = require('./ostrafen');
+const { runOstrafen, scriptThread } = require('./ostrafen');
 
 function run(body, options) {
   const r = runOstrafen(body, options);
@@ -96,7 +96,7 @@ test('the full device information of a scenario machine, keys in order', () => {
   // Started on the script thread with this folder and the library's relative path.
   const init = journal.find((c) => c.fn === 'Init');
   assert.deepStrictEqual(init.args, [cwd, 'DllSDK\\cpuidsdk64.dll', 0x7fffffff]);
-  assert.strictEqual(init.tid, pid);
+  assert.strictEqual(init.tid, scriptThread(journal, pid));
   assertNoFaults(journal);
 });
 
@@ -184,7 +184,8 @@ test('Initialization twice: the first SDK instance is closed, one poll thread ru
   assert.ok(between.indexOf('Close') < between.indexOf('DestroyInstance'));
   assert.ok(between.lastIndexOf('DestroyInstance') < between.lastIndexOf('CreateInstance'));
   // After the second start: one refresh on the script thread, then one poll thread only.
-  const pollers = new Set(journal.slice(inits[1]).filter((c) => c.fn === 'RefreshInformation' && c.tid !== pid).map((c) => c.tid));
+  const script = scriptThread(journal, pid);
+  const pollers = new Set(journal.slice(inits[1]).filter((c) => c.fn === 'RefreshInformation' && c.tid !== script).map((c) => c.tid));
   assert.strictEqual(pollers.size, 1);
   assertNoFaults(journal);
 });
