@@ -5,6 +5,23 @@
 #include "system_time.h"
 
 namespace sysinfo {
+MonitorState::~MonitorState() {
+  if (support::ProcessEnding())
+    AbandonAtProcessEnd();
+  else
+    Shutdown();
+}
+
+void MonitorState::AbandonAtProcessEnd() {
+  if (refreshing_.load()) {
+    // Let go unclosed (closing and freeing it would call the SDK); the process ends.
+    static_cast<void>(provider_.release());
+    return;
+  }
+  if (provider_) provider_->Close();
+  provider_.reset();
+}
+
 int32_t MonitorState::Start(std::unique_ptr<SystemInfoProvider> provider) {
   StopPolling();
   int32_t code = 0;
@@ -48,7 +65,9 @@ void MonitorState::PollThread(void* self) {
   auto* state = static_cast<MonitorState*>(self);
   do {
     std::lock_guard<FairLock> guard(state->lock_);
+    state->refreshing_.store(true);
     state->RefreshDevices();
+    state->refreshing_.store(false);
   } while (state->WaitInterval());
 }
 

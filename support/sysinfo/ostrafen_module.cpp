@@ -104,6 +104,33 @@ void StopAtTeardown(void*) {
   CleanupRegistered = false;
 }
 
+// The host's exit (process.exit(), an uncaught exception) ends polling while the poll
+// thread still runs: on Windows the system ends that thread, wherever it is, before the
+// module's static data is released.
+void StopAtExit(const Info&) { Monitor.Shutdown(); }
+
+v8::Local<v8::String> Text(v8::Isolate* isolate, const char* text) {
+  return v8::String::NewFromUtf8(isolate, text, v8::NewStringType::kNormal).ToLocalChecked();
+}
+
+// process.on("exit", StopAtExit); nothing when the host has no such process object.
+void WatchProcessExit(v8::Isolate* isolate) {
+  v8::HandleScope scope(isolate);
+  v8::TryCatch swallow(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Value> process;
+  v8::Local<v8::Value> on;
+  v8::Local<v8::Function> listener;
+  if (!context->Global()->Get(context, Text(isolate, "process")).ToLocal(&process) ||
+      !process->IsObject() ||
+      !process.As<v8::Object>()->Get(context, Text(isolate, "on")).ToLocal(&on) ||
+      !on->IsFunction() ||
+      !v8::FunctionTemplate::New(isolate, StopAtExit)->GetFunction(context).ToLocal(&listener))
+    return;
+  v8::Local<v8::Value> arguments[] = {Text(isolate, "exit"), listener};
+  static_cast<void>(on.As<v8::Function>()->Call(context, process, 2, arguments));
+}
+
 void Initialization(const Info& info) {
   std::string computer;
   if (!support::ComputerName(computer)) computer.clear();
@@ -141,10 +168,11 @@ void RegisterExports(v8::Local<v8::Object> exports, v8::Local<v8::Value>, void*)
   support::AddFunction(exports, "GetCPUTemperatures", GetCPUTemperatures);
   support::AddFunction(exports, "GetDeviceInfo", GetDeviceInfo);
   support::AddFunction(exports, "ChangeTntervalTime", ChangeTntervalTime);
-  // The poll thread ends with the host's environment; a host that exits at once ends it
-  // through the state's destructor.
+  // The poll thread ends with the host's environment or at its exit event; a host that
+  // ends otherwise ends it through the state's destructor.
   if (!CleanupRegistered) {
     node::AddEnvironmentCleanupHook(exports->GetIsolate(), StopAtTeardown, nullptr);
+    WatchProcessExit(exports->GetIsolate());
     CleanupRegistered = true;
   }
 }
