@@ -32,7 +32,11 @@ function spawnHost(host, args, { cwd, env = {}, timeout = 60000 } = {}) {
   const result = spawnSync(host, args, { ...options, stdio: ['ignore', ...fds] });
   fds.forEach((fd) => fs.closeSync(fd));
   const [stdout, stderr] = files.map((file) => fs.readFileSync(file, 'utf8'));
-  fs.rmSync(folder, { recursive: true, force: true, maxRetries: 5 });
+  try {
+    fs.rmSync(folder, { recursive: true, force: true, maxRetries: 5 });
+  } catch {
+    // A program that the child started may still hold the files; the folder is temporary.
+  }
   return { ...result, stdout, stderr };
 }
 

@@ -1,5 +1,6 @@
 // A window that takes the keyboard focus and records every key message it receives, in
-// order: one line "<message> <virtual key, hex> <extended 0/1> <released 0/1>" per message
+// order: one line "<message> <virtual key, hex> <extended 0/1> <released 0/1> <message time,
+// ms>" per message
 // in the file given as the first argument. It creates the file "<file>.ready" once it has
 // the focus and ends when it is closed or after the milliseconds given as second argument.
 #include <windows.h>
@@ -12,10 +13,10 @@ namespace {
 std::string record_path;
 
 void Record(const char* message, WPARAM key, LPARAM flags) {
-  char line[64];
-  const int length = std::snprintf(line, sizeof line, "%s %x %d %d\n", message,
+  char line[80];
+  const int length = std::snprintf(line, sizeof line, "%s %x %d %d %ld\n", message,
                                    static_cast<unsigned>(key), (flags >> 24) & 1 ? 1 : 0,
-                                   (flags >> 31) & 1 ? 1 : 0);
+                                   (flags >> 31) & 1 ? 1 : 0, GetMessageTime());
   const HANDLE file = CreateFileA(record_path.c_str(), FILE_APPEND_DATA,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
