@@ -189,3 +189,37 @@ test('Initialization twice: the first SDK instance is closed, one poll thread ru
   assert.strictEqual(pollers.size, 1);
   assertNoFaults(journal);
 });
+
+test('GetDeviceInfo defines every key, whatever setters the prototypes hold', async (t) => {
+  const keys = ['CPU', 'Name', 'Temperature', 'Temperaturearray', 'Usagearray', 'Usage', 'Freqency',
+    'CoreNumber', 'MotherBoard', 'GPU', 'DRAM', 'MemorySize'];
+  const cases = [
+    { name: 'setters that drop the value', setter: 'calls++;' },
+    // Run under the table lock, such a setter would wait for that lock for ever.
+    { name: 'setters that call back into the module', setter: 'calls++; m.GetCPUTemperatures(); m.GetDeviceInfo();' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => {
+      const { out } = run(`
+        m.Initialization();
+        m.ChangeTntervalTime(4294967295);
+        const plain = JSON.stringify(m.GetDeviceInfo());
+        let calls = 0;
+        // Only around the call: the host itself needs working arrays.
+        const setters = [[Object.prototype, ${JSON.stringify(keys)}], [Array.prototype, ['0', '1', '2']]];
+        for (const [prototype, names] of setters) {
+          for (const name of names) Object.defineProperty(prototype, name, { set() { ${c.setter} }, configurable: true });
+        }
+        const info = m.GetDeviceInfo();
+        for (const [prototype, names] of setters) for (const name of names) delete prototype[name];
+        const withSetters = JSON.stringify(info);
+        console.log(JSON.stringify({ plain, withSetters, calls }));`,
+      { scenario: MACHINE, timeout: 30000 });
+      const plain = JSON.parse(out.plain);
+      assert.deepStrictEqual(Object.keys(plain), ['CPU', 'MotherBoard', 'GPU', 'DRAM']);
+      assert.strictEqual(plain.GPU.length, 3);
+      assert.strictEqual(out.withSetters, out.plain);
+      assert.strictEqual(out.calls, 0);
+    });
+  }
+});
