@@ -42,9 +42,10 @@ function spawnHost(host, args, { cwd, env = {}, timeout = 60000 } = {}) {
 
 // `body` runs after `const m = require(<the module named by the environment variable>)`;
 // it must stay Node 10 syntax.
-function runModule(variable, body, { cwd = tempFolder(), env = {}, timeout = 60000 } = {}) {
+function runModule(variable, body,
+  { cwd = tempFolder(), env = {}, timeout = 60000, host = process.env.NODE10 } = {}) {
   const script = `const m = require(process.env.${variable});\n${body}`;
-  const result = spawnHost(process.env.NODE10, ['-e', script], { cwd, env, timeout });
+  const result = spawnHost(host, ['-e', script], { cwd, env, timeout });
   return { ...result, cwd };
 }
 

@@ -30,7 +30,7 @@ function refreshes() {
 }`;
 
 // sdk: 'standin', 'without_query' (a library without "QueryInterface") or 'none'.
-function runOstrafen(body, { scenario = '', sdk = 'standin', timeout } = {}) {
+function runOstrafen(body, { scenario = '', sdk = 'standin', timeout, host } = {}) {
   const cwd = tempFolder();
   const scenarioFile = path.join(cwd, 'scenario.txt');
   const journalFile = path.join(cwd, 'journal.txt');
@@ -43,7 +43,7 @@ function runOstrafen(body, { scenario = '', sdk = 'standin', timeout } = {}) {
     else fs.symlinkSync(library, path.join(cwd, 'DllSDK', 'cpuidsdk64.dll'));
   }
   const result = runModule('OSTRAFEN', `${REFRESH_COUNTER}\n${body}`, {
-    cwd, timeout,
+    cwd, timeout, host,
     env: { ORVEL_CPUIDSDK_SCENARIO: scenarioFile, ORVEL_CPUIDSDK_JOURNAL: journalFile },
   });
   return { ...result, journal: readJournal(journalFile) };

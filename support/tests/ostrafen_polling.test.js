@@ -76,8 +76,10 @@ test('the host ends cleanly while the poll thread runs', async (t) => {
   ];
   for (const c of cases) {
     await t.test(c.name, () => {
+      const started = Date.now();
       const r = runOstrafen(c.body, { scenario: `${MACHINE}\n${c.delay || ''}`, timeout: 30000 });
       assert.strictEqual(r.signal, null, `ended by ${r.signal}: ${r.stderr}`);
+      assert.ok(Date.now() - started < 15000, `took ${Date.now() - started} ms`);
       assert.strictEqual(r.status, c.status || 0, r.stderr);
       const fns = r.journal.map((call) => call.fn);
       // The SDK is closed and released last: nothing calls it afterwards.
