@@ -128,7 +128,8 @@ void WatchProcessExit(v8::Isolate* isolate) {
       !v8::FunctionTemplate::New(isolate, StopAtExit)->GetFunction(context).ToLocal(&listener))
     return;
   v8::Local<v8::Value> arguments[] = {Text(isolate, "exit"), listener};
-  static_cast<void>(on.As<v8::Function>()->Call(context, process, 2, arguments));
+  // Should the call fail, the end of the process still finds the state's destructor.
+  static_cast<void>(on.As<v8::Function>()->Call(context, process, 2, arguments).IsEmpty());
 }
 
 void Initialization(const Info& info) {
