@@ -12,8 +12,6 @@ set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET x86_64-pc-windows-msvc)
 set(CMAKE_CXX_COMPILER_TARGET x86_64-pc-windows-msvc)
-set(CMAKE_RC_COMPILER llvm-rc)
-set(CMAKE_MT llvm-mt)
 set(CMAKE_DLLTOOL llvm-dlltool)
 set(CMAKE_OBJDUMP llvm-objdump)
 # The compiler checks cannot link a program without a runtime library.
