@@ -53,8 +53,8 @@ test('key chords reach the focused window in order, as extended keys', async (t)
       const seen = keysSeen(`m.Tessaline(${c.args});`);
       assert.deepStrictEqual(seen.map(([message, key]) => [message, key]), c.keys);
       for (const [message, key, extended, released] of seen) {
-        // Wine reports Shift and Ctrl without the extended bit.
-        if (key !== 0x10 && key !== 0x11) assert.strictEqual(extended, 1, 'sent with KEYEVENTF_EXTENDEDKEY');
+        // Wine reports Shift without the extended bit (there is no extended Shift key).
+        if (key !== 0x10) assert.strictEqual(extended, 1, 'sent with KEYEVENTF_EXTENDEDKEY');
         assert.strictEqual(released, message === 'up' ? 1 : 0);
       }
       // 10 ms after every event (the message clock counts in steps of a few ms).
