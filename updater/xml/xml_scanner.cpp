@@ -35,9 +35,25 @@ class NodeScan {
       node_.m_nType = XML_NODE_END;
       return XML_NODE_END;
     }
+    int end = ScanCommon(s);
+    if (end < 0) end = ScanAny(s);
+    tok_.m_nNext = end + 1;
+    node_.m_nLength = end + 1 - s;
+    node_.m_nType = type_;
+    return type_;
+  }
+
+ private:
+  // The general scan, unit by unit through the states; the end offset of the node.
+  int ScanAny(int s) {
     int end = -1;
     int p = s;
-    for (; text_[p] != 0 && end < 0; ++p) end = Step(p, text_[p]);
+    while (end < 0) {
+      p = Skip(p);
+      if (text_[p] == 0) break;
+      end = Step(p, text_[p]);
+      ++p;
+    }
     if (end < 0) {
       end = p - 1;
       if (type_ != XML_NODE_TEXT && type_ != XML_NODE_WHITESPACE) {
@@ -46,13 +62,150 @@ class NodeScan {
         type_ = XML_NODE_ERROR;
       }
     }
-    tok_.m_nNext = end + 1;
-    node_.m_nLength = end + 1 - s;
-    node_.m_nType = type_;
-    return type_;
+    return end;
   }
 
- private:
+  // The common nodes (text, blanks, complete start and end tags) read in one tight pass with
+  // the same rules as the general scan; -1 leaves any other node, unchanged, to ScanAny.
+  int ScanCommon(int s) {
+    if (text_[s] != '<') return ScanText(s);
+    if (IsNameStart(text_[s + 1])) return ScanStartTag(s);
+    if (text_[s + 1] == '/') return ScanEndTag(s);
+    return -1;
+  }
+
+  // Blanks up to a '<' or the end, or text up to a '<' (not taken), a '>' (taken) or the end.
+  int ScanText(int s) {
+    const XmlChar* t = text_;
+    int p = s;
+    while (XmlIsBlank(t[p])) ++p;
+    if (p > s && (t[p] == '<' || t[p] == 0)) {
+      type_ = XML_NODE_WHITESPACE;
+      return p - 1;
+    }
+    type_ = XML_NODE_TEXT;
+    ++p;  // the unit that began the text never ends it
+    while (t[p] != 0 && t[p] != '<' && t[p] != '>') ++p;
+    return t[p] == '>' ? p : p - 1;
+  }
+
+  // '<' and a name-start character: the name, then the attributes up to the '>' outside
+  // quoted values (an "/>" after a blank, a quote or the name alone makes an empty tag).
+  int ScanStartTag(int s) {
+    const XmlChar* t = text_;
+    int p = s + 2;
+    while (t[p] != 0 && !EndsName(t[p])) ++p;
+    if (t[p] == 0) return -1;
+    const int nameEnd = p;
+    XmlChar quote = 0, prev = 0, prev2 = 0;
+    bool awaiting = false;
+    for (;;) {
+      const XmlChar c = t[p];
+      if (c == 0) return -1;
+      if (quote != 0) {
+        const int from = p;
+        while (t[p] != 0 && t[p] != quote) ++p;
+        if (t[p] == 0) return -1;
+        prev2 = p > from ? t[p - 1] : prev;
+        prev = quote;
+        quote = 0;
+        ++p;
+        continue;
+      }
+      if (c == '>') {
+        if (prev == '/' && (prev2 == 0 || XmlIsBlank(prev2) || prev2 == '\'' || prev2 == '"')) {
+          node_.m_nNodeFlags |= XML_NODE_EMPTY_TAG;
+        }
+        break;
+      }
+      if ((c == '"' || c == '\'') && awaiting) {
+        quote = c;
+        awaiting = false;
+      } else if (c == '=') {
+        if (prev != '=') awaiting = !awaiting;
+      } else if (awaiting && !XmlIsBlank(c)) {
+        awaiting = false;
+      }
+      prev2 = prev;
+      prev = c;
+      ++p;
+    }
+    node_.m_strName.assign(t + s + 1, t + nameEnd);
+    type_ = XML_NODE_ELEMENT;
+    return p;
+  }
+
+  // "</", the name into the tokenizer's word bounds, then anything up to the '>'.
+  int ScanEndTag(int s) {
+    const XmlChar* t = text_;
+    int p = s + 2;
+    while (t[p] != 0 && !EndsName(t[p])) ++p;
+    const int nameEnd = p;
+    while (t[p] != 0 && t[p] != '>') ++p;
+    if (t[p] == 0) return -1;
+    tok_.m_nWordStart = s + 2;
+    tok_.m_nWordEnd = nameEnd - 1;
+    type_ = XML_NODE_END_TAG;
+    return p;
+  }
+
+  // Moves from p over the units that Step would only pass by (at most noting them as the
+  // previous characters of a start tag) and returns the offset of the next unit that matters,
+  // or of the terminating NUL. Most of a document is crossed here, a tight loop per kind.
+  int Skip(int p) {
+    const XmlChar* t = text_;
+    if (collecting_) {
+      while (t[p] != 0 && !EndsName(t[p])) ++p;
+      return p;
+    }
+    if (delimiter_ == nullptr) {
+      if (state_ == State::Blanks) {
+        while (XmlIsBlank(t[p])) ++p;
+      } else if (state_ == State::Doctype) {
+        while (t[p] != 0 && t[p] != '<' && t[p] != '>') ++p;
+      }
+      return p;
+    }
+    switch (type_) {
+      case XML_NODE_TEXT:
+        while (t[p] != 0 && t[p] != '<' && t[p] != '>') ++p;
+        return p;
+      case XML_NODE_ELEMENT:
+        return SkipInTag(p);
+      case XML_NODE_END_TAG:
+      case XML_NODE_COMMENT:
+      case XML_NODE_PI:
+      case XML_NODE_CDATA:
+        while (t[p] != 0 && t[p] != '>') ++p;
+        return p;
+      case XML_NODE_DOCTYPE:
+        while (t[p] != 0 && t[p] != '>' && t[p] != '"' && t[p] != '\'') ++p;
+        return p;
+      default:
+        return p;
+    }
+  }
+
+  // Inside a start tag: within a quoted value only its closing quote matters; outside quotes,
+  // while no value is awaited, only '=' and '>' do. The units passed become the previous ones.
+  int SkipInTag(int p) {
+    const XmlChar* t = text_;
+    const int from = p;
+    if (quote_ != 0) {
+      while (t[p] != 0 && t[p] != quote_) ++p;
+    } else if (!awaitingValue_) {
+      while (t[p] != 0 && t[p] != '>' && t[p] != '=') ++p;
+    }
+    if (p - from >= 2) {
+      prev2_ = t[p - 2];
+      prev_ = t[p - 1];
+    } else if (p - from == 1) {
+      prev2_ = prev_;
+      prev_ = t[from];
+    }
+    return p;
+  }
+
   // Handles the unit c at offset p; returns the node's last offset once it has ended, else -1.
   int Step(int p, XmlChar c) {
     if (collecting_) {
