@@ -1,5 +1,9 @@
 #include "xml_scanner.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 enum class State { Start, Blanks, AfterLt, AfterBang, AfterBangDash, AfterBangBracket, Doctype };
@@ -19,6 +23,123 @@ const char* UnterminatedKind(int type, bool inDoctype) {
   }
 }
 
+// A slot of the parse stack mostly meets the same names again: copy only a different one.
+void SetName(XmlString& name, const XmlChar* from, int length) {
+  const size_t n = static_cast<size_t>(length);
+  if (name.size() != n || std::char_traits<XmlChar>::compare(name.data(), from, n) != 0) name.assign(from, n);
+}
+
+// The common nodes' fast scan: its input and what it found.
+struct CommonScan {
+  XmlTokenizer& tok;
+  XmlNode& node;
+  const XmlChar* text;
+  int type;
+};
+
+// The first offset from p whose unit is a, b or the NUL; blocks of eight units at a time
+// while they lie within the known length.
+int FindEither(const CommonScan& q, int p, XmlChar a, XmlChar b) {
+  const XmlChar* t = q.text;
+#ifdef __SSE2__
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i vz = _mm_setzero_si128();
+  for (const int last = q.tok.m_nTextLength - 8; p <= last; p += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)), _mm_cmpeq_epi16(v, vz));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return p + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+  }
+#endif
+  while (t[p] != 0 && t[p] != a && t[p] != b) ++p;
+  return p;
+}
+
+// Blanks up to a '<' or the end, or text up to a '<' (not taken), a '>' (taken) or the end.
+int ScanText(CommonScan& q, int s) {
+  const XmlChar* t = q.text;
+  int p = s;
+  while (XmlIsBlank(t[p])) ++p;
+  if (p > s && (t[p] == '<' || t[p] == 0)) {
+    q.type = XML_NODE_WHITESPACE;
+    return p - 1;
+  }
+  q.type = XML_NODE_TEXT;
+  p = FindEither(q, p + 1, '<', '>');  // the unit that began the text never ends it
+  return t[p] == '>' ? p : p - 1;
+}
+
+// '<' and a name-start character: the name, then the attributes up to the '>' outside
+// quoted values (an "/>" after a blank, a quote or the name alone makes an empty tag).
+int ScanStartTag(CommonScan& q, int s) {
+  const XmlChar* t = q.text;
+  int p = s + 2;
+  while (t[p] != 0 && !EndsName(t[p])) ++p;
+  if (t[p] == 0) return -1;
+  const int nameEnd = p;
+  XmlChar quote = 0, prev = 0, prev2 = 0;
+  bool awaiting = false;
+  for (;;) {
+    const XmlChar c = t[p];
+    if (c == 0) return -1;
+    if (quote != 0) {
+      const int from = p;
+      while (t[p] != 0 && t[p] != quote) ++p;
+      if (t[p] == 0) return -1;
+      prev2 = p > from ? t[p - 1] : prev;
+      prev = quote;
+      quote = 0;
+      ++p;
+      continue;
+    }
+    if (c == '>') {
+      if (prev == '/' && (prev2 == 0 || XmlIsBlank(prev2) || prev2 == '\'' || prev2 == '"')) {
+        q.node.m_nNodeFlags |= XML_NODE_EMPTY_TAG;
+      }
+      break;
+    }
+    if ((c == '"' || c == '\'') && awaiting) {
+      quote = c;
+      awaiting = false;
+    } else if (c == '=') {
+      if (prev != '=') awaiting = !awaiting;
+    } else if (awaiting && !XmlIsBlank(c)) {
+      awaiting = false;
+    }
+    prev2 = prev;
+    prev = c;
+    ++p;
+  }
+  SetName(q.node.m_strName, t + s + 1, nameEnd - s - 1);
+  q.type = XML_NODE_ELEMENT;
+  return p;
+}
+
+// "</", the name into the tokenizer's word bounds, then anything up to the '>'.
+int ScanEndTag(CommonScan& q, int s) {
+  const XmlChar* t = q.text;
+  int p = s + 2;
+  while (t[p] != 0 && !EndsName(t[p])) ++p;
+  const int nameEnd = p;
+  while (t[p] != 0 && t[p] != '>') ++p;
+  if (t[p] == 0) return -1;
+  q.tok.m_nWordStart = s + 2;
+  q.tok.m_nWordEnd = nameEnd - 1;
+  q.type = XML_NODE_END_TAG;
+  return p;
+}
+
+// The common nodes (text, blanks, complete start and end tags) read in one tight pass with
+// the same rules as the general scan; -1 leaves any other node to the general scan.
+int ScanCommon(CommonScan& q, int s) {
+  if (q.text[s] != '<') return ScanText(q, s);
+  if (IsNameStart(q.text[s + 1])) return ScanStartTag(q, s);
+  if (q.text[s + 1] == '/') return ScanEndTag(q, s);
+  return -1;
+}
+
 // The scan of one node: its kind, the delimiter it waits for and the quoting inside it.
 class NodeScan {
  public:
@@ -35,8 +156,7 @@ class NodeScan {
       node_.m_nType = XML_NODE_END;
       return XML_NODE_END;
     }
-    int end = ScanCommon(s);
-    if (end < 0) end = ScanAny(s);
+    const int end = ScanAny(s);
     tok_.m_nNext = end + 1;
     node_.m_nLength = end + 1 - s;
     node_.m_nType = type_;
@@ -63,90 +183,6 @@ class NodeScan {
       }
     }
     return end;
-  }
-
-  // The common nodes (text, blanks, complete start and end tags) read in one tight pass with
-  // the same rules as the general scan; -1 leaves any other node, unchanged, to ScanAny.
-  int ScanCommon(int s) {
-    if (text_[s] != '<') return ScanText(s);
-    if (IsNameStart(text_[s + 1])) return ScanStartTag(s);
-    if (text_[s + 1] == '/') return ScanEndTag(s);
-    return -1;
-  }
-
-  // Blanks up to a '<' or the end, or text up to a '<' (not taken), a '>' (taken) or the end.
-  int ScanText(int s) {
-    const XmlChar* t = text_;
-    int p = s;
-    while (XmlIsBlank(t[p])) ++p;
-    if (p > s && (t[p] == '<' || t[p] == 0)) {
-      type_ = XML_NODE_WHITESPACE;
-      return p - 1;
-    }
-    type_ = XML_NODE_TEXT;
-    ++p;  // the unit that began the text never ends it
-    while (t[p] != 0 && t[p] != '<' && t[p] != '>') ++p;
-    return t[p] == '>' ? p : p - 1;
-  }
-
-  // '<' and a name-start character: the name, then the attributes up to the '>' outside
-  // quoted values (an "/>" after a blank, a quote or the name alone makes an empty tag).
-  int ScanStartTag(int s) {
-    const XmlChar* t = text_;
-    int p = s + 2;
-    while (t[p] != 0 && !EndsName(t[p])) ++p;
-    if (t[p] == 0) return -1;
-    const int nameEnd = p;
-    XmlChar quote = 0, prev = 0, prev2 = 0;
-    bool awaiting = false;
-    for (;;) {
-      const XmlChar c = t[p];
-      if (c == 0) return -1;
-      if (quote != 0) {
-        const int from = p;
-        while (t[p] != 0 && t[p] != quote) ++p;
-        if (t[p] == 0) return -1;
-        prev2 = p > from ? t[p - 1] : prev;
-        prev = quote;
-        quote = 0;
-        ++p;
-        continue;
-      }
-      if (c == '>') {
-        if (prev == '/' && (prev2 == 0 || XmlIsBlank(prev2) || prev2 == '\'' || prev2 == '"')) {
-          node_.m_nNodeFlags |= XML_NODE_EMPTY_TAG;
-        }
-        break;
-      }
-      if ((c == '"' || c == '\'') && awaiting) {
-        quote = c;
-        awaiting = false;
-      } else if (c == '=') {
-        if (prev != '=') awaiting = !awaiting;
-      } else if (awaiting && !XmlIsBlank(c)) {
-        awaiting = false;
-      }
-      prev2 = prev;
-      prev = c;
-      ++p;
-    }
-    node_.m_strName.assign(t + s + 1, t + nameEnd);
-    type_ = XML_NODE_ELEMENT;
-    return p;
-  }
-
-  // "</", the name into the tokenizer's word bounds, then anything up to the '>'.
-  int ScanEndTag(int s) {
-    const XmlChar* t = text_;
-    int p = s + 2;
-    while (t[p] != 0 && !EndsName(t[p])) ++p;
-    const int nameEnd = p;
-    while (t[p] != 0 && t[p] != '>') ++p;
-    if (t[p] == 0) return -1;
-    tok_.m_nWordStart = s + 2;
-    tok_.m_nWordEnd = nameEnd - 1;
-    type_ = XML_NODE_END_TAG;
-    return p;
   }
 
   // Moves from p over the units that Step would only pass by (at most noting them as the
@@ -388,4 +424,19 @@ class NodeScan {
 
 }  // namespace
 
-int XmlScanNode(XmlTokenizer& tok, XmlNode& node) { return NodeScan(tok, node).Run(); }
+int XmlScanNode(XmlTokenizer& tok, XmlNode& node) {
+  const int s = tok.m_nNext;
+  if (tok.m_pText[s] != 0) {
+    node.m_nNodeFlags = 0;
+    CommonScan q{tok, node, tok.m_pText, -1};
+    const int end = ScanCommon(q, s);
+    if (end >= 0) {
+      node.m_nStart = s;
+      node.m_nLength = end + 1 - s;
+      node.m_nType = q.type;
+      tok.m_nNext = end + 1;
+      return q.type;
+    }
+  }
+  return NodeScan(tok, node).Run();
+}

@@ -7,6 +7,7 @@
 //   load:  UTF-8 bytes to a ready document: the UTF-8 check, the two conversion passes
 //          (count, then write) and the parse, beside pugixml's load_buffer of the UTF-8 bytes.
 //   memory: bytes held per element once parsed, the document text each keeps included.
+#include <emmintrin.h>
 #include <malloc.h>
 #include <pugixml.hpp>
 #include <tinyxml.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -91,10 +93,24 @@ std::string Deep(size_t bytes) {
 }
 
 // UTF-8 to UTF-16 in the loader's two passes (count, then write), with the reader's own
-// decoder; it stands in for the Windows converter, which is not on this machine.
+// decoder and a fast path for runs of ASCII, as the system's converters have; it stands in
+// for the Windows converter, which is not on this machine.
 int Utf8ToUtf16(const unsigned char* bytes, const unsigned char* end, XmlChar* out) {
   int units = 0;
   while (bytes < end) {
+    if (end - bytes >= 16) {
+      const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+      if (_mm_movemask_epi8(group) == 0) {
+        if (out != nullptr) {
+          const __m128i zero = _mm_setzero_si128();
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + units), _mm_unpacklo_epi8(group, zero));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + units + 8), _mm_unpackhi_epi8(group, zero));
+        }
+        units += 16;
+        bytes += 16;
+        continue;
+      }
+    }
     int c = *bytes;
     if (c < 0x80) {
       ++bytes;
@@ -116,11 +132,12 @@ int Utf8ToUtf16(const unsigned char* bytes, const unsigned char* end, XmlChar* o
   return units;
 }
 
-// A ready CXmlDoc from UTF-8 bytes, as a load of an undeclared UTF-8 file makes it.
+// A ready CXmlDoc from UTF-8 bytes, as a load of an undeclared UTF-8 file makes it: the look
+// for NUL bytes, the UTF-8 check, the conversion and the parse (the file read is left out).
 void LoadUtf8(CXmlDoc& doc, const std::string& utf8) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* end = bytes + utf8.size();
-  if (!XmlIsUtf8(bytes, end)) std::abort();
+  if (std::memchr(bytes, 0, utf8.size()) != nullptr || !XmlIsUtf8(bytes, end)) std::abort();
   const int units = Utf8ToUtf16(bytes, end, nullptr);
   XmlString text;
   text.resize(static_cast<size_t>(units));
@@ -238,8 +255,7 @@ void Report(const char* shape, size_t megabytes, const std::string& utf8) {
 
 int main() {
   // A warm heap: freed blocks stay in the process instead of going back to the system.
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  if (mallopt(M_MMAP_MAX, 0) != 1 || mallopt(M_TRIM_THRESHOLD, 1 << 30) != 1) std::abort();
   pugi::set_memory_management_functions(CountedAlloc, CountedFree);
   for (size_t megabytes : {1, 5, 20}) {
     const size_t bytes = megabytes * 1000 * 1000;
