@@ -38,9 +38,8 @@ unsigned EndTagBits(int length) {
 // decides at once, anything else goes by the name rules.
 bool ClosesName(const XmlTokenizer& tok, const XmlString& name) {
   const size_t n = static_cast<size_t>(tok.m_nWordEnd - tok.m_nWordStart + 1);
-  if (n == name.size() && std::char_traits<XmlChar>::compare(tok.m_pText + tok.m_nWordStart, name.data(), n) == 0) {
-    return true;
-  }
+  const XmlChar* word = tok.m_pText + tok.m_nWordStart;
+  if (n == name.size() && std::equal(word, word + n, name.data())) return true;
   return XmlNameMatches(tok, name.c_str());
 }
 
@@ -113,9 +112,8 @@ int CXmlDoc::ParseElement(XmlTokenizer& tok) {
   XmlGrowParseStack(stack);
   for (;;) {
     XmlNode& node = stack.m_pNodes[stack.m_nTop];
-    const int type = depth > 0 && ScanPlainEndTag(tok, node, stack.m_pNodes[depth - 1].m_strName)
-                         ? XML_NODE_END_TAG
-                         : XmlScanNode(tok, node);
+    const bool plainEnd = depth > 0 && ScanPlainEndTag(tok, node, stack.m_pNodes[depth - 1].m_strName);
+    const int type = plainEnd ? XML_NODE_END_TAG : XmlScanNode(tok, node);
     if (type == XML_NODE_ELEMENT) {
       const int index = m_nNextFree;
       if (index == m_nCapacity) GrowElements(0);
@@ -150,7 +148,7 @@ int CXmlDoc::ParseElement(XmlTokenizer& tok) {
       const int endLength = node.m_nLength;
       int slot = depth - 1;
       int open = parent;
-      while (slot >= 0 && !ClosesName(tok, stack.m_pNodes[slot].m_strName)) {
+      while (!plainEnd && slot >= 0 && !ClosesName(tok, stack.m_pNodes[slot].m_strName)) {
         --slot;
         open = Record(open).m_nParent;
       }

@@ -1,5 +1,8 @@
 #include "xml_scanner.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -10,6 +13,11 @@ enum class State { Start, Blanks, AfterLt, AfterBang, AfterBangDash, AfterBangBr
 
 bool IsNameStart(XmlChar c) { return (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 'a'; }
 bool EndsName(XmlChar c) { return XmlIsBlank(c) || c == '/' || c == '>'; }
+
+// EndsName or the terminating NUL, in one test: all of these units lie below 64.
+constexpr uint64_t kNameStops = (1ull << 0) | (1ull << '\t') | (1ull << '\n') | (1ull << '\r') | (1ull << ' ') |
+                                (1ull << '/') | (1ull << '>');
+bool StopsName(XmlChar c) { return c < 64 && ((kNameStops >> c) & 1) != 0; }
 
 const char* UnterminatedKind(int type, bool inDoctype) {
   if (inDoctype || type == XML_NODE_DOCTYPE) return "Doctype";
@@ -26,7 +34,7 @@ const char* UnterminatedKind(int type, bool inDoctype) {
 // A slot of the parse stack mostly meets the same names again: copy only a different one.
 void SetName(XmlString& name, const XmlChar* from, int length) {
   const size_t n = static_cast<size_t>(length);
-  if (name.size() != n || std::char_traits<XmlChar>::compare(name.data(), from, n) != 0) name.assign(from, n);
+  if (name.size() != n || !std::equal(from, from + n, name.data())) name.assign(from, n);
 }
 
 // The common nodes' fast scan: its input and what it found.
@@ -76,7 +84,7 @@ int ScanText(CommonScan& q, int s) {
 int ScanStartTag(CommonScan& q, int s) {
   const XmlChar* t = q.text;
   int p = s + 2;
-  while (t[p] != 0 && !EndsName(t[p])) ++p;
+  while (!StopsName(t[p])) ++p;
   if (t[p] == 0) return -1;
   const int nameEnd = p;
   XmlChar quote = 0, prev = 0, prev2 = 0;
@@ -121,7 +129,7 @@ int ScanStartTag(CommonScan& q, int s) {
 int ScanEndTag(CommonScan& q, int s) {
   const XmlChar* t = q.text;
   int p = s + 2;
-  while (t[p] != 0 && !EndsName(t[p])) ++p;
+  while (!StopsName(t[p])) ++p;
   const int nameEnd = p;
   while (t[p] != 0 && t[p] != '>') ++p;
   if (t[p] == 0) return -1;
@@ -191,7 +199,7 @@ class NodeScan {
   int Skip(int p) {
     const XmlChar* t = text_;
     if (collecting_) {
-      while (t[p] != 0 && !EndsName(t[p])) ++p;
+      while (!StopsName(t[p])) ++p;
       return p;
     }
     if (delimiter_ == nullptr) {
