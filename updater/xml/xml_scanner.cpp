@@ -31,10 +31,15 @@ const char* UnterminatedKind(int type, bool inDoctype) {
   }
 }
 
-// A slot of the parse stack mostly meets the same names again: copy only a different one.
+// A slot of the parse stack mostly meets names of the same length again: those are copied in
+// place.
 void SetName(XmlString& name, const XmlChar* from, int length) {
   const size_t n = static_cast<size_t>(length);
-  if (name.size() != n || !std::equal(from, from + n, name.data())) name.assign(from, n);
+  if (name.size() == n) {
+    std::copy(from, from + n, &name[0]);
+  } else {
+    name.assign(from, n);
+  }
 }
 
 // The common nodes' fast scan: its input and what it found.

@@ -4,8 +4,9 @@
 // scripts/bench); every speed is MB of the UTF-8 document per second.
 //   parse: CXmlDoc::Parse of the UTF-16 text beside pugixml's load_buffer of the same UTF-16
 //          text (which converts it to UTF-8 and builds its tree).
-//   load:  UTF-8 bytes to a ready document: the UTF-8 check, the two conversion passes
-//          (count, then write) and the parse, beside pugixml's load_buffer of the UTF-8 bytes.
+//   load:  UTF-8 file bytes to a ready document: the read into a buffer, the NUL removal, the
+//          UTF-8 check, the two conversion passes (count, then write) and the parse, beside
+//          pugixml's load_buffer of the same bytes (which copies them too).
 //   memory: bytes held per element once parsed, the document text each keeps included.
 #include <emmintrin.h>
 #include <malloc.h>
@@ -132,12 +133,15 @@ int Utf8ToUtf16(const unsigned char* bytes, const unsigned char* end, XmlChar* o
   return units;
 }
 
-// A ready CXmlDoc from UTF-8 bytes, as a load of an undeclared UTF-8 file makes it: the look
-// for NUL bytes, the UTF-8 check, the conversion and the parse (the file read is left out).
-void LoadUtf8(CXmlDoc& doc, const std::string& utf8) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
-  const auto* end = bytes + utf8.size();
-  if (std::memchr(bytes, 0, utf8.size()) != nullptr || !XmlIsUtf8(bytes, end)) std::abort();
+// A ready CXmlDoc from the bytes of an undeclared UTF-8 file, as the loader makes it once the
+// file is open: the bytes read into its buffer (a copy here), the NUL bytes removed, the
+// UTF-8 check, the two conversion passes and the parse.
+void LoadUtf8(CXmlDoc& doc, const std::string& file) {
+  std::vector<unsigned char> buffer(file.begin(), file.end());
+  buffer.erase(std::remove(buffer.begin(), buffer.end(), 0), buffer.end());
+  const unsigned char* bytes = buffer.data();
+  const unsigned char* end = bytes + buffer.size();
+  if (!XmlIsUtf8(bytes, end)) std::abort();
   const int units = Utf8ToUtf16(bytes, end, nullptr);
   XmlString text;
   text.resize(static_cast<size_t>(units));
