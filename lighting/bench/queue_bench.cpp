@@ -18,7 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kItems = 200000;
 constexpr int kTrips = 20000;
-constexpr int kRounds = 9;
+constexpr int kRounds = 15;
 
 // The partner: the same ring of 64 slots (63 usable) behind one mutex and two conditions.
 class PlainQueue {

@@ -113,12 +113,14 @@ int ScanStartTag(CommonScan& q, int s) {
       }
       break;
     }
-    if ((c == '"' || c == '\'') && awaiting) {
+    if (!awaiting) {  // only an '=' (not after another) matters: a value is awaited
+      if (c == '=' && prev != '=') awaiting = true;
+    } else if (c == '"' || c == '\'') {
       quote = c;
       awaiting = false;
     } else if (c == '=') {
-      if (prev != '=') awaiting = !awaiting;
-    } else if (awaiting && !XmlIsBlank(c)) {
+      if (prev != '=') awaiting = false;
+    } else if (!XmlIsBlank(c)) {
       awaiting = false;
     }
     prev2 = prev;
