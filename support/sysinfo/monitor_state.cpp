@@ -64,6 +64,9 @@ void MonitorState::StopPolling() {
 void MonitorState::PollThread(void* self) {
   auto* state = static_cast<MonitorState*>(self);
   do {
+    // The whole refresh holds the one lock, SDK calls included: the SDK's calls must never
+    // overlap, and the script thread asks the SDK too (memory size and clock), so a script
+    // call waits for the refresh in progress.
     std::lock_guard<FairLock> guard(state->lock_);
     state->refreshing_.store(true);
     state->RefreshDevices();
