@@ -26,7 +26,8 @@ class allocation_spy final : public IMallocSpy {
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // static: never freed
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
-  SIZE_T STDMETHODCALLTYPE PreAlloc(SIZE_T size) override { return size; }
+  // A spy that answers 0 makes the allocation fail: a request for 0 bytes gets 1.
+  SIZE_T STDMETHODCALLTYPE PreAlloc(SIZE_T size) override { return size ? size : 1; }
   void* STDMETHODCALLTYPE PostAlloc(void* block) override {
     if (block && t_owner) {
       std::lock_guard<std::mutex> lock(g_mutex);
@@ -58,6 +59,11 @@ const char g_probe_owner = 0;
 }  // namespace
 
 bool text_watch_start(std::string& why) {
+  // Without OANOCACHE the spy could not see the frees: it is not put in the process at all.
+  if (GetEnvironmentVariableW(L"OANOCACHE", nullptr, 0) == 0) {
+    why = "OANOCACHE-unset";
+    return false;
+  }
   const HRESULT hr = CoRegisterMallocSpy(&g_spy);
   if (FAILED(hr) && hr != CO_E_OBJISREG) {
     why = "spy-refused";
@@ -69,7 +75,7 @@ bool text_watch_start(std::string& why) {
   SysFreeString(probe);
   const bool freed = text_watch_outstanding(&g_probe_owner) == 0;
   if (!made || !freed) {
-    why = "frees-unseen(OANOCACHE-unset)";
+    why = "frees-unseen";
     std::lock_guard<std::mutex> lock(g_mutex);
     for (auto it = g_live.begin(); it != g_live.end();)
       it = it->second == &g_probe_owner ? g_live.erase(it) : std::next(it);
