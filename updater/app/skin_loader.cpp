@@ -8,7 +8,7 @@
 #include "../skin/skin_bitmap.h"
 #include "../skin/skin_entry.h"
 #include "config.h"
-#include "label_text.h"
+#include "../skin/label_text.h"
 #include "log_writer.h"
 #include "pellworth_dlg.h"
 #include "xml_doc.h"

@@ -5,7 +5,8 @@
 
 #include "../framework/application.h"
 #include "config.h"
-#include "label_text.h"
+#include "../skin/label_text.h"
+#include "../skin/progress_bar.h"
 #include "log_writer.h"
 #include "pellworth_dlg.h"
 #include "update_plan.h"

@@ -2,7 +2,7 @@
 // thread and the worker that runs one transfer method.
 #include <vector>
 
-#include "../hid/transfer_methods.h"
+#include "../transfer/transfer_methods.h"
 #include "config.h"
 #include "log_writer.h"
 #include "pellworth_dlg.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "../app/label_text.h"
+#include "label_text.h"
 #include "skin_bitmap.h"
 
 namespace {

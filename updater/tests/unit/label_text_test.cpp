@@ -1,4 +1,4 @@
-#include "app/label_text.h"
+#include "skin/label_text.h"
 
 #include <gtest/gtest.h>
 

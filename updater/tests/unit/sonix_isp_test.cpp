@@ -1,7 +1,7 @@
 // The ISP download against the stand-in SnxHidLib.dll (copied beside this program): each
 // step that fails gives its exact text, and a download that runs ends with the library's
 // code turned into a text.
-#include "hid/sonix_isp.h"
+#include "transfer/sonix_isp.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "hid/snx_hid_lib.h"
+#include "transfer/snx_hid_lib.h"
 #include "test_folder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "../app/log_writer.h"
 #include "../app/pellworth_dlg.h"
 #include "../app/transfer_support.h"
-#include "hid_device.h"
+#include "../hid/hid_device.h"
 #include "merrow_protocol.h"
 #include "transfer_methods.h"
 
