@@ -8,6 +8,7 @@
 # simulated bus in the script:
 #   journal: TEXT           the bus journal (hidsim.log) has a line with TEXT
 #   no-journal: TEXT        it has none
+#   journal-order: A >> B   a line with B comes after the first line with A
 #   flash: DEVICE FILE      the device's programmed flash starts with FILE, zeros after it
 #   same: FILE OTHER        two files of the folder are equal byte for byte
 #   isp-log: TEXT           the call log of the stand-in SnxHidLib.dll has a line with TEXT
@@ -43,6 +44,11 @@ while IFS= read -r line; do
   case $line in
     "journal: "*)
       grep -qF -- "${line#journal: }" "$work/hidsim.log" 2>/dev/null || fail "no journal line with '${line#journal: }'" ;;
+    "journal-order: "*)
+      order=${line#journal-order: } first=${order%% >> *} then=${order#* >> }
+      at=$(grep -nF -- "$first" "$work/hidsim.log" 2>/dev/null | head -n1 | cut -d: -f1)
+      later=$(grep -nF -- "$then" "$work/hidsim.log" 2>/dev/null | tail -n1 | cut -d: -f1)
+      [ -n "$at" ] && [ -n "$later" ] && [ "$later" -gt "$at" ] || fail "no journal line with '$then' after '$first'" ;;
     "no-journal: "*)
       ! grep -qF -- "${line#no-journal: }" "$work/hidsim.log" 2>/dev/null || fail "a journal line with '${line#no-journal: }'" ;;
     "isp-log: "*)
