@@ -2,7 +2,7 @@
 
 #include "argument_checks.h"
 #include "script_side.h"
-#include "sokol_time.h"
+#include "mono_clock.h"
 #include "worker.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fatal_check.h"
-#include "sokol_time.h"
+#include "mono_clock.h"
 
 namespace {
 // Per effect 2..13: steps in one cycle, then the step duration in ms for speed -2..2.

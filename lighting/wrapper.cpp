@@ -7,7 +7,7 @@
 #include "effect_requests.h"
 #include "init_ack.h"
 #include "script_side.h"
-#include "sokol_time.h"
+#include "mono_clock.h"
 #include "worker.h"
 
 namespace {

@@ -14,7 +14,7 @@ const std::string kFull =
     "<version>2.1</version>"
     "<type>65536</type>"
     "<device>"
-    "<name>Aura</name>"
+    "<name>Glim</name>"
     "<model>X1</model>"
     "<fwinfo>FW9</fwinfo>"
     "<id>42</id>"
@@ -84,7 +84,7 @@ device_caps full_caps() {
   device_caps c;
   c.version = "2.1";
   c.type = 65536;
-  c.name = "Aura";
+  c.name = "Glim";
   c.model = "X1";
   c.fwinfo = "FW9";
   c.id = 42;
@@ -155,7 +155,7 @@ std::vector<caps_case> absent_cases() {
          c.version = full.version;
          c.type = full.type;
        }},
-      {"no name", without(kFull, "<name>Aura</name>"), out, [](device_caps& c) { c.name = ""; }},
+      {"no name", without(kFull, "<name>Glim</name>"), out, [](device_caps& c) { c.name = ""; }},
       {"no model", without(kFull, "<model>X1</model>"), "Do QueryDeviceCapability\nNo model info\nID : 42 \n",
        [](device_caps& c) { c.model = ""; }},
       {"no fwinfo", without(kFull, "<fwinfo>FW9</fwinfo>"),

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_lighting.h"
-#include "sokol_time.h"
+#include "mono_clock.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "fake_lighting.h"
 #include "request_fixture.h"
-#include "sokol_time.h"
+#include "mono_clock.h"
 
 namespace {
 

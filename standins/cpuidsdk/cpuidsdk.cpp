@@ -210,14 +210,14 @@ const Sensor* FindSensor(const Device* device, int32_t sensor_index, int32_t sen
   return nullptr;
 }
 
-int32_t GetSensorInfos(Instance handle, int32_t device, int32_t sensor_index, int32_t sensor_class,
-                       int32_t* id, char** name, int32_t* raw, float* value, float* min_value,
-                       float* max_value) {
-  Call call("GetSensorInfos", handle);
+int32_t GetSensorReport(Instance handle, int32_t device, int32_t sensor_index, int32_t sensor_class,
+                       int32_t* id, char** name, int32_t* raw, float* value, float* further1,
+                       float* further2) {
+  Call call("GetSensorReport", handle);
   call.entry().Arg(device).Arg(sensor_index).Arg(sensor_class);
   SdkInstance* instance = call.ready();
   const Sensor* sensor = FindSensor(FindDevice(instance, device), sensor_index, sensor_class);
-  if (!sensor || !id || !name || !raw || !value || !min_value || !max_value) return 0;
+  if (!sensor || !id || !name || !raw || !value || !further1 || !further2) return 0;
   float low = 0;
   float high = 0;
   const SensorStep& step = StepOf(*sensor, instance->refreshes, low, high);
@@ -227,13 +227,13 @@ int32_t GetSensorInfos(Instance handle, int32_t device, int32_t sensor_index, in
   *id = sensor_index;
   *raw = sensor->sensor_class | sensor_index;
   *value = step.value;
-  *min_value = low;
-  *max_value = high;
+  *further1 = low;
+  *further2 = high;
   return 1;
 }
 
-void SensorClearMinMax(Instance handle, int32_t device, int32_t sensor_index, int32_t sensor_class) {
-  Call call("SensorClearMinMax", handle);
+void PerSensorOperation(Instance handle, int32_t device, int32_t sensor_index, int32_t sensor_class) {
+  Call call("PerSensorOperation", handle);
   call.entry().Arg(device).Arg(sensor_index).Arg(sensor_class);
 }
 
@@ -295,8 +295,8 @@ const Entry kEntries[] = {
     {cpuid_sdk::kGetDeviceName, "GetDeviceName", Address(GetDeviceName)},
     {cpuid_sdk::kGetDeviceName2, "GetDeviceName2", Address(GetDeviceName2)},
     {cpuid_sdk::kGetNumberOfSensors, "GetNumberOfSensors", Address(GetNumberOfSensors)},
-    {cpuid_sdk::kGetSensorInfos, "GetSensorInfos", Address(GetSensorInfos)},
-    {cpuid_sdk::kSensorClearMinMax, "SensorClearMinMax", Address(SensorClearMinMax)},
+    {cpuid_sdk::kGetSensorReport, "GetSensorReport", Address(GetSensorReport)},
+    {cpuid_sdk::kPerSensorOperation, "PerSensorOperation", Address(PerSensorOperation)},
     {cpuid_sdk::kGetProcessorCoreGroupCount, "GetProcessorCoreGroupCount",
      Address(GetProcessorCoreGroupCount)},
     {cpuid_sdk::kGetProcessorCoreCount, "GetProcessorCoreCount", Address(GetProcessorCoreCount)},

@@ -5,9 +5,9 @@
 //   name = board                           label in the journal
 //   mode = normal                          normal | bootloader: the mode it starts in
 //   version = 0x0105                       HID version number (release number)
-//   normal.ids = 0x0B05 0x1A2B             vendor id, product id in normal mode
+//   normal.ids = 0x1209 0x000A             vendor id, product id in normal mode
 //   normal.interface = 0xFF01 0x0001 feature=65 input=0 output=0
-//   bootloader.ids = 0x0B05 0x1A2C         the same for bootloader mode
+//   bootloader.ids = 0x1209 0x000B         the same for bootloader mode
 //   bootloader.interface = 0xFF00 0xFF00 input=16
 //   protocol = dfu                         none | dfu | merrow | lpc11uxx: the device side it speaks
 //   chip = 11U35_28K                       lpc11uxx: the chip, which sets the flash size

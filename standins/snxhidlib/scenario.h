@@ -5,7 +5,7 @@
 //   password = 90817263        the ISP password the chip takes
 //   chip = SN32F248B 14        a chip name the library knows and its series (any number;
 //                              without any, the built-in table below)
-//   device = 0x0C45 0x7040     an attached ISP device: vendor id, product id (any number)
+//   device = 0x1209 0x000E     an attached ISP device: vendor id, product id (any number)
 //   isp_ms = 1500              how long a download takes
 //   result = 0                 the code of a finished download (0 success; any 32-bit value)
 //   stall_at = 40              the download stops at this progress and never finishes

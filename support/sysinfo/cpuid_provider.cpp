@@ -40,8 +40,8 @@ void SdkEntryTable::Bind(const support::DynamicLibrary& library) {
   BindEntry(query, kGetDeviceName, device_name);
   BindEntry(query, kGetDeviceName2, device_name2);
   BindEntry(query, kGetNumberOfSensors, sensor_count);
-  BindEntry(query, kGetSensorInfos, sensor_info);
-  BindEntry(query, kSensorClearMinMax, visit_sensor);
+  BindEntry(query, kGetSensorReport, sensor_info);
+  BindEntry(query, kPerSensorOperation, visit_sensor);
   BindEntry(query, kGetProcessorCoreGroupCount, core_group_count);
   BindEntry(query, kGetProcessorCoreCount, core_count);
   BindEntry(query, kGetMemorySize, memory_size);

@@ -28,8 +28,8 @@ struct SdkEntryTable {
   cpuid_sdk::GetDeviceNameFn device_name = nullptr;
   cpuid_sdk::GetDeviceNameFn device_name2 = nullptr;
   cpuid_sdk::GetNumberOfSensorsFn sensor_count = nullptr;
-  cpuid_sdk::GetSensorInfosFn sensor_info = nullptr;
-  cpuid_sdk::SensorClearMinMaxFn visit_sensor = nullptr;
+  cpuid_sdk::GetSensorReportFn sensor_info = nullptr;
+  cpuid_sdk::PerSensorOperationFn visit_sensor = nullptr;
   cpuid_sdk::GetProcessorCoreGroupCountFn core_group_count = nullptr;
   cpuid_sdk::GetProcessorCoreCountFn core_count = nullptr;
   cpuid_sdk::GetMemorySizeFn memory_size = nullptr;

@@ -23,8 +23,8 @@ enum FunctionId : uint32_t {
   kGetDeviceName = 0x5C1D0008,
   kGetDeviceName2 = 0x5C1D0009,
   kGetNumberOfSensors = 0x5C1D000A,
-  kGetSensorInfos = 0x5C1D000B,
-  kSensorClearMinMax = 0x5C1D000C,
+  kGetSensorReport = 0x5C1D000B,
+  kPerSensorOperation = 0x5C1D000C,
   kGetProcessorCoreGroupCount = 0x5C1D000D,
   kGetProcessorCoreCount = 0x5C1D000E,
   kGetMemorySize = 0x5C1D000F,
@@ -57,10 +57,10 @@ using GetDeviceClassFn = int32_t (*)(Instance, int32_t device);
 using GetDeviceNameFn = Text (*)(Instance, int32_t device);
 using GetNumberOfSensorsFn = int32_t (*)(Instance, int32_t device, int32_t sensor_class);
 // Nonzero when the outputs were filled. `name` may come back even with 0.
-using GetSensorInfosFn = int32_t (*)(Instance, int32_t device, int32_t sensor, int32_t sensor_class,
+using GetSensorReportFn = int32_t (*)(Instance, int32_t device, int32_t sensor, int32_t sensor_class,
                                      int32_t* id, Text* name, int32_t* raw, float* value,
-                                     float* min_value, float* max_value);
-using SensorClearMinMaxFn = void (*)(Instance, int32_t device, int32_t sensor, int32_t sensor_class);
+                                     float* further1, float* further2);
+using PerSensorOperationFn = void (*)(Instance, int32_t device, int32_t sensor, int32_t sensor_class);
 using GetProcessorCoreGroupCountFn = int32_t (*)(Instance, int32_t processor);
 using GetProcessorCoreCountFn = int32_t (*)(Instance, int32_t processor, int32_t group);
 using GetMemorySizeFn = int32_t (*)(Instance);

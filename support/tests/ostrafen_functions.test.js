@@ -24,7 +24,7 @@ const EMPTY_INFO = {
 };
 
 const MACHINE = `
-device 4 "Intel(R) Core(TM) i9-12900K"
+device 4 "Tarvex(R) Quoril(TM) q9-4410K"
 sensor 0x1000 "VID" 1.2
 sensor 0x2000 "Package" 47.9
 sensor 0x2000 "P-core #0" 45.5
@@ -32,16 +32,16 @@ sensor 0xE000 "Processor" 12.6
 sensor 0xE000 "Over the top" 100.5
 sensor 0xF000 "P-core #0 clock" 4900.7
 sensor 0x3000 "Fan" -1
-device 1024 "PRIME Z690-A"
+device 1024 "VELDA K610-A"
 sensor 0x2000 "Mainboard" 36.6
-device 32 "NVIDIA GeForce RTX 3080"
+device 32 "Nimbrel Gravix NX 3180"
 sensor 0x2000 "GPU" 61.2
-device 32 "Radeon™ RX 6800"
+device 32 "Ostrel™ OX 6100"
 sensor 0xE000 "GPU" 40
 device 32 -
 sensor 0x2000 "GPU" nan
 device 32 "No sensors"
-device 64 "Samsung SSD"
+device 64 "Quorra SSD"
 sensor 0x2000 "Drive" 38
 cores 8 8
 memory 32768 2399.9
@@ -76,17 +76,17 @@ test('the full device information of a scenario machine, keys in order', () => {
   assert.strictEqual(out.code, 1);
   const expected = {
     CPU: {
-      Name: 'Intel(R) Core(TM) i9-12900K',
+      Name: 'Tarvex(R) Quoril(TM) q9-4410K',
       Temperature: 47,
       Temperaturearray: [{ Name: 'Package', Temperature: 47 }, { Name: 'P-core #0', Temperature: 45 }],
       Usagearray: [{ Name: 'Processor', Usage: 12 }],
       Freqency: 4900,
       CoreNumber: '8 + 8',
     },
-    MotherBoard: { Name: 'PRIME Z690-A', Temperature: 36 },
+    MotherBoard: { Name: 'VELDA K610-A', Temperature: 36 },
     GPU: [
-      { Name: 'NVIDIA GeForce RTX 3080', Temperature: 61 },
-      { Name: 'Radeon™ RX 6800' },
+      { Name: 'Nimbrel Gravix NX 3180', Temperature: 61 },
+      { Name: 'Ostrel™ OX 6100' },
       { Name: 'Device 4', Temperature: 0 },
     ],
     DRAM: { MemorySize: 32768, Freqency: 2399 },

@@ -20,7 +20,7 @@ constexpr int kPathBufferChars = 260;  // every path is built in a buffer of thi
 CString ReadIniString(LPCWSTR iniPath, LPCWSTR section, LPCWSTR key, LPCWSTR defaultText);
 // An integer key (GetPrivateProfileIntW, default 0).
 int ReadIniInt(LPCWSTR iniPath, LPCWSTR section, LPCWSTR key);
-// A hexadecimal key ("1A2B", "0x1A2B"); no leading hex digit gives 0, overflow saturates.
+// A hexadecimal key ("000A", "0x000A"); no leading hex digit gives 0, overflow saturates.
 int ReadIniHex(LPCWSTR iniPath, LPCWSTR section, LPCWSTR key);
 
 // FWEXT as the program uses it: "hex" when it is exactly "hex", else "bin".

@@ -1,5 +1,5 @@
 // Reads the vendor and product id digits of a USB device interface path as the system
-// announces arrivals and removals ("\\?\USB#VID_0B05&PID_1A2C#..."): the vendor id at
+// announces arrivals and removals ("\\?\USB#VID_1209&PID_000B#..."): the vendor id at
 // characters 12..15 and the product id at 21..24, compared exactly with the configured ids
 // written "%04X".
 #pragma once

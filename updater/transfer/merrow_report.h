@@ -10,8 +10,8 @@
 #include <cstdint>
 
 // The one device this protocol speaks to, whatever the configuration names.
-constexpr uint16_t kMerrowVendorId = 0x0B05;
-constexpr uint16_t kMerrowProductId = 0x19AF;
+constexpr uint16_t kMerrowVendorId = 0x1209;
+constexpr uint16_t kMerrowProductId = 0x000C;
 constexpr uint16_t kMerrowCommandPage = 0xFF01;
 constexpr uint16_t kMerrowStatusPage = 0xFF00;
 constexpr uint16_t kMerrowUsage = 0x0001;

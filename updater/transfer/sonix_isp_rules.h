@@ -18,7 +18,7 @@ bool IsBufferLoadingSeries(int series);
 // The mask that selects the first n devices: (1 << n) - 1, every bit from 32 devices on.
 uint32_t IspDeviceMask(int count);
 
-// FWCHECKSUM scanned as one hexadecimal number ("1A2B", "0x1A2B"); 0 (no test) when it is
+// FWCHECKSUM scanned as one hexadecimal number ("000A", "0x000A"); 0 (no test) when it is
 // empty or has no leading hexadecimal number.
 uint32_t ParseIspChecksum(const std::wstring& text);
 

@@ -10,7 +10,7 @@
 
 #include "../request_fixture.h"
 #include "scenario_files.h"
-#include "sokol_time.h"
+#include "mono_clock.h"
 #include "worker.h"
 
 namespace {

@@ -13,10 +13,10 @@ class HidapiSim : public ::testing::Test {
     hidsim::Scenario scenario;
     std::string error;
     ASSERT_TRUE(hidsim::ParseScenario("[device]\nversion = 0x23\n"
-                                      "normal.ids = 0x0B05 0x1A2B\n"
+                                      "normal.ids = 0x1209 0x000A\n"
                                       "normal.interface = 0xFF01 1 feature=970\n"
                                       "normal.interface = 0xFF00 1 input=31\n"
-                                      "[device]\nnormal.ids = 0x1111 0x2222\nnormal.interface = 1 2\n",
+                                      "[device]\nnormal.ids = 0xFFFE 0x0009\nnormal.interface = 1 2\n",
                                       &scenario, &error))
         << error;
     hidsim::SharedBus().Load(scenario);
@@ -27,7 +27,7 @@ TEST_F(HidapiSim, EnumeratesByIds) {
   struct Case {
     unsigned short vid, pid;
     int count;
-  } cases[] = {{0, 0, 3}, {0x0B05, 0, 2}, {0x0B05, 0x1A2B, 2}, {0x0B05, 0x2222, 0}, {0x1111, 0x2222, 1}};
+  } cases[] = {{0, 0, 3}, {0x1209, 0, 2}, {0x1209, 0x000A, 2}, {0x1209, 0x0009, 0}, {0xFFFE, 0x0009, 1}};
   for (const Case& c : cases) {
     hid_device_info* list = hid_enumerate(c.vid, c.pid);
     int count = 0;
@@ -41,7 +41,7 @@ TEST_F(HidapiSim, EnumeratesByIds) {
 }
 
 TEST_F(HidapiSim, OpensByPathAndCloses) {
-  hid_device_info* list = hid_enumerate(0x0B05, 0x1A2B);
+  hid_device_info* list = hid_enumerate(0x1209, 0x000A);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->release_number, 0x23);
   EXPECT_EQ(list->next->usage_page, 0xFF00);
@@ -73,7 +73,7 @@ TEST_F(HidapiSim, ShortReadTakesThePartThatFits) {
 }
 
 TEST_F(HidapiSim, ShortFeatureReportIsPaddedToTheReportLength) {
-  hid_device_info* list = hid_enumerate(0x0B05, 0x1A2B);
+  hid_device_info* list = hid_enumerate(0x1209, 0x000A);
   hid_device* dev = hid_open_path(list->path);
   hid_free_enumeration(list);
   ASSERT_NE(dev, nullptr);

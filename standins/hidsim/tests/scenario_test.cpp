@@ -12,9 +12,9 @@ TEST(Scenario, ReadsDevicesInBothModes) {
       "name = board\n"
       "mode = bootloader\n"
       "version = 0x0105\n"
-      "normal.ids = 0x0B05 0x1A2B\n"
+      "normal.ids = 0x1209 0x000A\n"
       "normal.interface = 0xFF01 1 feature=65\n"
-      "bootloader.ids = 0x0B05 0x1A2C\n"
+      "bootloader.ids = 0x1209 0x000B\n"
       "bootloader.interface = 0xFF00 0xFF00 input=16 feature=264 output=3\n"
       "  ; a comment\n"
       "[device]\n"
@@ -28,14 +28,14 @@ TEST(Scenario, ReadsDevicesInBothModes) {
   EXPECT_EQ(board.name, "board");
   EXPECT_EQ(board.mode, Mode::bootloader);
   EXPECT_EQ(board.version, 0x0105);
-  EXPECT_EQ(board.normal.vendor_id, 0x0B05);
-  EXPECT_EQ(board.normal.product_id, 0x1A2B);
+  EXPECT_EQ(board.normal.vendor_id, 0x1209);
+  EXPECT_EQ(board.normal.product_id, 0x000A);
   ASSERT_EQ(board.normal.interfaces.size(), 1u);
   EXPECT_EQ(board.normal.interfaces[0].usage_page, 0xFF01);
   EXPECT_EQ(board.normal.interfaces[0].usage, 1);
   EXPECT_EQ(board.normal.interfaces[0].feature_length, 65);
   const InterfaceSpec& boot = board.Current().interfaces.at(0);
-  EXPECT_EQ(board.Current().product_id, 0x1A2C);
+  EXPECT_EQ(board.Current().product_id, 0x000B);
   EXPECT_EQ(boot.input_length, 16);
   EXPECT_EQ(boot.feature_length, 264);
   EXPECT_EQ(boot.output_length, 3);
@@ -62,7 +62,7 @@ TEST(Scenario, RejectsBadEntriesNamingTheLine) {
       {device + "mode = Normal\n", "line 4: bad mode entry"},
       {device + "version = 0x10000\n", "line 4: bad version entry"},
       {device + "version = -1\n", "line 4: bad version entry"},
-      {device + "normal.ids = 0x0B05\n", "line 4: bad normal.ids entry"},
+      {device + "normal.ids = 0x1209\n", "line 4: bad normal.ids entry"},
       {device + "normal.interface = 0xFF00 1 feature=12x\n", "line 4: bad normal.interface entry"},
       {device + "normal.interface = 0xFF00 1 report=8\n", "line 4: bad normal.interface entry"},
       {device + "just words\n", "line 4: expected key = value"},

@@ -12,10 +12,10 @@ class BusTest : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(ParseScenario("[device]\nname = board\nversion = 0x0105\n"
-                              "normal.ids = 0x0B05 0x1A2B\n"
+                              "normal.ids = 0x1209 0x000A\n"
                               "normal.interface = 0xFF01 1 feature=65\n"
                               "normal.interface = 0xFF00 0xFF00 input=16\n"
-                              "bootloader.ids = 0x0B05 0x1A2C\n"
+                              "bootloader.ids = 0x1209 0x000B\n"
                               "bootloader.interface = 0xFF01 1 feature=264\n"
                               "[device]\nname = other\nmode = bootloader\n"
                               "bootloader.ids = 0x1234 0x5678\n"
@@ -33,14 +33,14 @@ class BusTest : public ::testing::Test {
 TEST_F(BusTest, ListsEachDeviceInItsCurrentMode) {
   std::vector<InterfaceInfo> list = bus.Interfaces();
   ASSERT_EQ(list.size(), 3u);
-  EXPECT_EQ(list[0].product_id, 0x1A2B);
+  EXPECT_EQ(list[0].product_id, 0x000A);
   EXPECT_EQ(list[0].version, 0x0105);
   EXPECT_EQ(list[0].spec.feature_length, 65);
   EXPECT_EQ(list[1].number, 1);
   EXPECT_EQ(list[1].spec.usage_page, 0xFF00);
   EXPECT_EQ(list[2].vendor_id, 0x1234);
   EXPECT_EQ(list[2].product_id, 0x5678);
-  EXPECT_EQ(list[0].path.rfind("\\\\?\\hid#vid_0b05&pid_1a2b&mi_00#", 0), 0u) << list[0].path;
+  EXPECT_EQ(list[0].path.rfind("\\\\?\\hid#vid_1209&pid_000a&mi_00#", 0), 0u) << list[0].path;
   EXPECT_NE(list[0].path, list[1].path);
 }
 
@@ -50,7 +50,7 @@ TEST_F(BusTest, OpensKnownPathsOnly) {
   InterfaceInfo info;
   ASSERT_TRUE(bus.Describe(handle, &info));
   EXPECT_EQ(info.spec.input_length, 16);
-  EXPECT_EQ(bus.Open("\\\\?\\hid#vid_0b05&pid_1a2b&mi_09#nothing"), 0u);
+  EXPECT_EQ(bus.Open("\\\\?\\hid#vid_1209&pid_000a&mi_09#nothing"), 0u);
   bus.Close(handle);
   EXPECT_FALSE(bus.Describe(handle, &info));
 }
@@ -133,8 +133,8 @@ TEST(BusTimeline, DfuDeviceReenumeratesAndIsAnnounced) {
   std::string error;
   ASSERT_TRUE(ParseScenario("[device]\nname = kb\nprotocol = dfu\nleave_ms = 10\nreturn_ms = 20\n"
                             "install_pending_ms = 150\n"
-                            "normal.ids = 0x0B05 0x1A2B\nnormal.interface = 0xFF01 1 feature=264\n"
-                            "bootloader.ids = 0x0B05 0x1A2C\nbootloader.interface = 0xFF01 1 feature=2056\n",
+                            "normal.ids = 0x1209 0x000A\nnormal.interface = 0xFF01 1 feature=264\n"
+                            "bootloader.ids = 0x1209 0x000B\nbootloader.interface = 0xFF01 1 feature=2056\n",
                             &scenario, &error))
       << error;
   Bus bus;
@@ -157,14 +157,14 @@ TEST(BusTimeline, DfuDeviceReenumeratesAndIsAnnounced) {
     std::unique_lock<std::mutex> guard(lock);
     ASSERT_TRUE(heard.wait_for(guard, std::chrono::seconds(10), [&] { return notices.size() == 2; }));
   }
-  EXPECT_EQ(notices[0], std::make_pair(false, std::string("\\\\?\\USB#VID_0B05&PID_1A2B#SIM0000#"
+  EXPECT_EQ(notices[0], std::make_pair(false, std::string("\\\\?\\USB#VID_1209&PID_000A#SIM0000#"
                                                           "{a5dcbf10-6530-11d2-901f-00c04fb951ed}")));
   EXPECT_TRUE(notices[1].first);
-  EXPECT_EQ(notices[1].second.substr(0, 25), "\\\\?\\USB#VID_0B05&PID_1A2C");
+  EXPECT_EQ(notices[1].second.substr(0, 25), "\\\\?\\USB#VID_1209&PID_000B");
   InterfaceInfo info;
   EXPECT_FALSE(bus.Describe(handle, &info));  // the old handle went with the old device
   ASSERT_EQ(bus.Interfaces().size(), 1u);
-  EXPECT_EQ(bus.Interfaces()[0].product_id, 0x1A2C);
+  EXPECT_EQ(bus.Interfaces()[0].product_id, 0x000B);
   EXPECT_EQ(bus.WaitNoPendingInstall(0), kInstallPending);  // the driver installs after the arrival
   EXPECT_EQ(bus.WaitNoPendingInstall(10000), 0);
 }

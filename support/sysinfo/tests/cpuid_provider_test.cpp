@@ -130,7 +130,7 @@ TEST(CpuidProviderDefaults, WithoutTableAndWithoutEntries) {
     SdkFolder folder(CPUIDSDK);
     folder.Scenario(std::string(scenario) +
                     "withhold RefreshInformation GetNumberOfDevices GetDeviceClass GetDeviceName "
-                    "GetDeviceName2 GetNumberOfSensors GetSensorInfos SensorClearMinMax "
+                    "GetDeviceName2 GetNumberOfSensors GetSensorReport PerSensorOperation "
                     "GetProcessorCoreGroupCount GetProcessorCoreCount GetMemorySize GetMemoryClock\n");
     CpuidProvider provider("pc");
     ASSERT_EQ(provider.Init(), 1);
@@ -285,9 +285,9 @@ TEST(CpuidProviderAnswers, MemoryAndTheSensorVisit) {
     EXPECT_EQ(provider.GetMemorySize(), c.size);
     EXPECT_EQ(provider.GetMemoryClock(), c.clock);
     provider.VisitAllSensors();
-    EXPECT_EQ(folder.Calls("SensorClearMinMax"),
-              (std::vector<std::string>{"SensorClearMinMax 0 0 8192", "SensorClearMinMax 0 1 8192",
-                                        "SensorClearMinMax 0 0 61440", "SensorClearMinMax 1 0 28672"}));
+    EXPECT_EQ(folder.Calls("PerSensorOperation"),
+              (std::vector<std::string>{"PerSensorOperation 0 0 8192", "PerSensorOperation 0 1 8192",
+                                        "PerSensorOperation 0 0 61440", "PerSensorOperation 1 0 28672"}));
   }
 }
 

@@ -49,23 +49,23 @@ TEST(UpdateDeviceTable, GroupsFollowTheRefreshOrderOfClassesNotTheProvidersOrder
 }
 
 TEST(UpdateDeviceTable, MergesByNameAndNeverRemoves) {
-  FakeProvider provider({Gpu("RTX", 50), Gpu("RTX", 60),
+  FakeProvider provider({Gpu("Gfx", 50), Gpu("Gfx", 60),
                          {1024, std::string("Board"), {{0x2000, {{"A", 30}, {"A", 31}, {"B", 32}}}}}});
   DeviceTable devices;
   sysinfo::UpdateDeviceTable(provider, devices);
   // Two adapters of one name share a record; the later one's readings win.
-  EXPECT_EQ(Describe(devices), "RTX(32): 2000[GPU=60;]\nBoard(1024): 2000[A=31;B=32;]\n");
+  EXPECT_EQ(Describe(devices), "Gfx(32): 2000[GPU=60;]\nBoard(1024): 2000[A=31;B=32;]\n");
 
   // A sensor that fails, a NaN temperature, a vanished device: the table keeps what it has.
-  provider.SetDevices({{32, std::string("RTX"), {{0x2000, {{"GPU", 0, true}}}}},
+  provider.SetDevices({{32, std::string("Gfx"), {{0x2000, {{"GPU", 0, true}}}}},
                        {1024, std::string("Board"), {{0x2000, {{"A", std::nanf("")}, {"C", 33}}}}}});
   sysinfo::UpdateDeviceTable(provider, devices);
-  EXPECT_EQ(Describe(devices), "RTX(32): 2000[GPU=60;]\nBoard(1024): 2000[A=31;B=32;C=33;]\n");
+  EXPECT_EQ(Describe(devices), "Gfx(32): 2000[GPU=60;]\nBoard(1024): 2000[A=31;B=32;C=33;]\n");
 
   // The class is the one the provider last reported.
-  provider.SetDevices({{64, std::string("RTX"), {{0x2000, {{"GPU", 70}}}}}});
+  provider.SetDevices({{64, std::string("Gfx"), {{0x2000, {{"GPU", 70}}}}}});
   sysinfo::UpdateDeviceTable(provider, devices);
-  EXPECT_EQ(Describe(devices), "RTX(64): 2000[GPU=70;]\nBoard(1024): 2000[A=31;B=32;C=33;]\n");
+  EXPECT_EQ(Describe(devices), "Gfx(64): 2000[GPU=70;]\nBoard(1024): 2000[A=31;B=32;C=33;]\n");
 }
 
 TEST(UpdateDeviceTable, KeepsEmptyGroupsAndSkipsDevicesWithoutSensors) {

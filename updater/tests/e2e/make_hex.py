@@ -11,7 +11,7 @@ import pathlib
 import sys
 
 DATA_BYTES = 20000
-BOOT_IDS = bytes([0x0B, 0x05, 0x1A, 0x2C])
+BOOT_IDS = bytes([0x12, 0x09, 0x00, 0x0B])
 CHIPS = {"11U35_28K": (0x7000, b"\x00\x00\x55\xaa"), "11U36": (0x16000, None)}
 
 

@@ -39,8 +39,8 @@ TEST(SonixIspRules, DeviceMask) {
 
 TEST(SonixIspRules, ConfiguredChecksum) {
   const std::pair<std::wstring, uint32_t> cases[] = {
-      {L"", 0},          {L"0", 0},           {L"xyz", 0},        {L"1A2B", 0x1A2B},   {L"0x1A2B", 0x1A2B},
-      {L"  1a2b", 0x1A2B}, {L"11A2B", 0x11A2B}, {L"1A2Bzz", 0x1A2B}, {L"0x", 0},         {L"123456789", 0xFFFFFFFF},
+      {L"", 0},          {L"0", 0},           {L"xyz", 0},        {L"000A", 0x000A},   {L"0x000A", 0x000A},
+      {L"  000a", 0x000A}, {L"1000A", 0x1000A}, {L"000Azz", 0x000A}, {L"0x", 0},         {L"123456789", 0xFFFFFFFF},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(ParseIspChecksum(text), value) << std::string(text.begin(), text.end());
 }

@@ -6,19 +6,19 @@
 
 namespace {
 
-constexpr int kVid = 0x0B05, kPid = 0x1A2B, kVidBoot = 0x0B05, kPidBoot = 0x1A2C;
+constexpr int kVid = 0x1209, kPid = 0x000A, kVidBoot = 0x1209, kPidBoot = 0x000B;
 
 TEST(UsbPath, MatchesVendorAndProductIdDigits) {
   struct Case {
     const wchar_t* path;
     bool normal, bootloader;
   } cases[] = {
-      {L"\\\\?\\USB#VID_0B05&PID_1A2B#SIM0000#{a5dcbf10-6530-11d2-901f-00c04fb951ed}", true, false},
-      {L"\\\\?\\USB#VID_0B05&PID_1A2C#SIM0000#{a5dcbf10-6530-11d2-901f-00c04fb951ed}", false, true},
-      {L"\\\\?\\USB#VID_0B05&PID_1a2b#SIM0000#{a5dcbf10-6530-11d2-901f-00c04fb951ed}", false, false},  // lower case
-      {L"\\\\?\\USB#VID_0B06&PID_1A2B#SIM0000#{a5dcbf10-6530-11d2-901f-00c04fb951ed}", false, false},  // other vendor
-      {L"\\\\?\\USB#VID_0B05&PID_1A2B", true, false},  // exactly 25 characters
-      {L"\\\\?\\USB#VID_0B05&PID_1A2", false, false},   // 24 characters
+      {L"\\\\?\\USB#VID_1209&PID_000A#SIM0000#{a5dcbf10-6530-11d2-901f-00c04fb951ed}", true, false},
+      {L"\\\\?\\USB#VID_1209&PID_000B#SIM0000#{a5dcbf10-6530-11d2-901f-00c04fb951ed}", false, true},
+      {L"\\\\?\\USB#VID_1209&PID_000a#SIM0000#{a5dcbf10-6530-11d2-901f-00c04fb951ed}", false, false},  // lower case
+      {L"\\\\?\\USB#VID_FFFF&PID_000A#SIM0000#{a5dcbf10-6530-11d2-901f-00c04fb951ed}", false, false},  // other vendor
+      {L"\\\\?\\USB#VID_1209&PID_000A", true, false},  // exactly 25 characters
+      {L"\\\\?\\USB#VID_1209&PID_000", false, false},   // 24 characters
       {L"", false, false},
   };
   for (const Case& c : cases) {
@@ -30,7 +30,7 @@ TEST(UsbPath, MatchesVendorAndProductIdDigits) {
 
 TEST(UsbPath, ReadsOnlyWithinTheRecord) {
   // No terminator inside the record: the characters beyond maxChars are never looked at.
-  const wchar_t path[] = L"\\\\?\\USB#VID_0B05&PID_1A2B#SIM";
+  const wchar_t path[] = L"\\\\?\\USB#VID_1209&PID_000A#SIM";
   EXPECT_FALSE(MatchUsbPath(path, 24, kVid, kPid, kVidBoot, kPidBoot).normal);
   EXPECT_TRUE(MatchUsbPath(path, 25, kVid, kPid, kVidBoot, kPidBoot).normal);
   EXPECT_FALSE(MatchUsbPath(nullptr, 100, kVid, kPid, kVidBoot, kPidBoot).normal);

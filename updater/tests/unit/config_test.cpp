@@ -11,7 +11,7 @@ class ConfigFile : public ::testing::Test {
   void SetUp() override {
     ini = folder.Write(L"info.ini",
                        "[VERSION]\r\n"
-                       "PID=1A2B\r\nPID_PREFIXED=0x1A2B\r\nPID_LOWER=1a2b\r\nPID_BAD=12G4\r\nPID_EMPTY=\r\n"
+                       "PID=000A\r\nPID_PREFIXED=0x000A\r\nPID_LOWER=000a\r\nPID_BAD=12G4\r\nPID_EMPTY=\r\n"
                        "VID_MAX=FFFFFFFF\r\nVID_NEG=-10\r\nVID_BLANKS=   0x10   \r\nVID_WORD=face\r\nVID_NONE=xyz\r\n"
                        "SETDEFAULT=1\r\nSET_EMPTY=\r\nSET_TEXT=abc\r\nSET_NUM_TEXT=12abc\r\n"
                        "TITLE=My Updater\r\nEMPTY_TITLE=\r\nQUOTED=\"Quoted Title\"\r\nLONG=" +
@@ -28,13 +28,13 @@ TEST_F(ConfigFile, HexKeys) {
     const wchar_t* key;
     int value;
   } cases[] = {
-      {L"PID", 0x1A2B},       {L"PID_PREFIXED", 0x1A2B}, {L"PID_LOWER", 0x1A2B}, {L"PID_BAD", 0x12},
+      {L"PID", 0x000A},       {L"PID_PREFIXED", 0x000A}, {L"PID_LOWER", 0x000A}, {L"PID_BAD", 0x12},
       {L"PID_EMPTY", 0},      {L"VID_MAX", 0x7FFFFFFF},  {L"VID_NEG", -16},      {L"VID_BLANKS", 0x10},
       {L"VID_WORD", 0xFACE},  {L"VID_NONE", 0},          {L"MISSING", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadIniHex(ini.c_str(), kIniSection, c.key), c.value) << c.key;
   EXPECT_EQ(ReadIniHex(ini.c_str(), L"OTHER", L"PID"), 0x9999);
-  EXPECT_EQ(ReadIniHex(ini.c_str(), L"version", L"pid"), 0x1A2B);  // names ignore letter case
+  EXPECT_EQ(ReadIniHex(ini.c_str(), L"version", L"pid"), 0x000A);  // names ignore letter case
 }
 
 TEST_F(ConfigFile, IntegerKeys) {

@@ -243,13 +243,13 @@ TEST(WorkerThread, OwnerWaitsForARunningThread) {
 
 TEST(WideString, FormatsAndSlices) {
   CString text;
-  text.Format(L"%ls-%04X", L"id", 0x1a2b);
-  EXPECT_EQ(text, L"id-1A2B");
+  text.Format(L"%ls-%04X", L"id", 0x000a);
+  EXPECT_EQ(text, L"id-000A");
   std::wstring longText(5000, L'x');
   text.Format(L"%ls!", longText.c_str());
   EXPECT_EQ(text.GetLength(), 5001);
-  CString path = L"\\\\?\\USB#VID_0B05&PID_1A2B#x";
-  EXPECT_EQ(path.Mid(21, 4), L"1A2B");
+  CString path = L"\\\\?\\USB#VID_1209&PID_000A#x";
+  EXPECT_EQ(path.Mid(21, 4), L"000A");
   EXPECT_EQ(path.Mid(100), L"");
   EXPECT_EQ(path.Left(4), L"\\\\?\\");
   EXPECT_EQ(path.Find(L'#'), 7);

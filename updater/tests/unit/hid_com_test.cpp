@@ -21,12 +21,12 @@ static_assert(std::is_same_v<decltype(CPellworthDlg::m_nCurVid), std::atomic<int
 
 // Two boards with the same ids (versions 1 and 2) and one other device.
 const char kBus[] =
-    "[device]\nname = first\nversion = 1\nnormal.ids = 0x0B05 0x1A2B\n"
+    "[device]\nname = first\nversion = 1\nnormal.ids = 0x1209 0x000A\n"
     "normal.interface = 0xFF01 1 feature=264\nnormal.interface = 0xFF00 0xFF00 input=16\n"
     "normal.interface = 0x0C 1 input=4\n"
-    "[device]\nname = second\nversion = 2\nnormal.ids = 0x0B05 0x1A2B\n"
+    "[device]\nname = second\nversion = 2\nnormal.ids = 0x1209 0x000A\n"
     "normal.interface = 0xFF01 1 feature=65\nnormal.interface = 0xFF00 0xFF00 input=16\n"
-    "[device]\nversion = 9\nnormal.ids = 0x1111 0x2222\nnormal.interface = 0xFF01 1 feature=8\n";
+    "[device]\nversion = 9\nnormal.ids = 0xFFFE 0x0009\nnormal.interface = 0xFF01 1 feature=8\n";
 
 class HidCom : public ::testing::Test {
  protected:
@@ -48,7 +48,7 @@ class HidCom : public ::testing::Test {
 };
 
 TEST_F(HidCom, KeepsTheLastMatchingMainAndInputInterfaces) {
-  ASSERT_TRUE(Open(0x0B05, 0x1A2B, 0xFF01, 1));
+  ASSERT_TRUE(Open(0x1209, 0x000A, 0xFF01, 1));
   EXPECT_NE(device.load(), nullptr);
   EXPECT_EQ(device.load(), com.m_hMain);
   EXPECT_EQ(com.m_attributes.VersionNumber, 2);  // the second board came last
@@ -56,21 +56,21 @@ TEST_F(HidCom, KeepsTheLastMatchingMainAndInputInterfaces) {
   EXPECT_NE(com.m_hRead.load(), INVALID_HANDLE_VALUE);
   // Open again: the old handles are closed first, the new ones are different.
   HANDLE before = device.load();
-  ASSERT_TRUE(Open(0x1111, 0x2222, 0xFF01, 1));
+  ASSERT_TRUE(Open(0xFFFE, 0x0009, 0xFF01, 1));
   EXPECT_NE(device.load(), before);
   EXPECT_EQ(com.m_hRead.load(), INVALID_HANDLE_VALUE);
   EXPECT_EQ(com.m_nFeatureReportLength, 8);
 }
 
 TEST_F(HidCom, InputInterfaceAloneCountsAsFound) {
-  EXPECT_TRUE(Open(0x0B05, 0x1A2B, 0xFF02, 1));
+  EXPECT_TRUE(Open(0x1209, 0x000A, 0xFF02, 1));
   EXPECT_EQ(device.load(), nullptr);
   EXPECT_EQ(com.m_hMain, INVALID_HANDLE_VALUE);
   EXPECT_NE(com.m_hRead.load(), INVALID_HANDLE_VALUE);
 }
 
 TEST_F(HidCom, MainTestComesBeforeTheInputTest) {
-  ASSERT_TRUE(Open(0x0B05, 0x1A2B, 0xFF00, 0xFF00));
+  ASSERT_TRUE(Open(0x1209, 0x000A, 0xFF00, 0xFF00));
   EXPECT_NE(device.load(), nullptr);
   EXPECT_EQ(com.m_hRead.load(), INVALID_HANDLE_VALUE);
 }
@@ -78,7 +78,7 @@ TEST_F(HidCom, MainTestComesBeforeTheInputTest) {
 TEST_F(HidCom, OtherIdsFindNothing) {
   struct Case {
     int vid, pid;
-  } cases[] = {{0x0B05, 0x1A2C}, {0x0B06, 0x1A2B}, {0, 0}, {0x7FFFFFFF, 0x1A2B}};
+  } cases[] = {{0x1209, 0x000B}, {0xFFFF, 0x000A}, {0, 0}, {0x7FFFFFFF, 0x000A}};
   for (const Case& c : cases) {
     device = reinterpret_cast<HANDLE>(1);
     EXPECT_FALSE(Open(c.vid, c.pid, 0xFF01, 1)) << c.vid << ":" << c.pid;
@@ -114,7 +114,7 @@ class HidComReading : public HidCom {
 };
 
 TEST_F(HidComReading, ReadThreadDrainsTheInputInterface) {
-  ASSERT_TRUE(Open(0x0B05, 0x1A2B, 0xFF01, 1));
+  ASSERT_TRUE(Open(0x1209, 0x000A, 0xFF01, 1));
   std::vector<uint8_t> report(16);
   for (size_t i = 0; i < report.size(); ++i) report[i] = static_cast<uint8_t>(0xA0 + i);
   hidsim::SharedBus().SendInput("second", 1, report);
@@ -124,17 +124,17 @@ TEST_F(HidComReading, ReadThreadDrainsTheInputInterface) {
 }
 
 TEST_F(HidComReading, OpenCancelsTheReadPendingOnTheOldInterface) {
-  ASSERT_TRUE(Open(0x0B05, 0x1A2B, 0xFF01, 1));
+  ASSERT_TRUE(Open(0x1209, 0x000A, 0xFF01, 1));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the read thread waits in a read
-  ASSERT_TRUE(Open(0x0B05, 0x1A2B, 0xFF01, 1));                  // must not hang on it
+  ASSERT_TRUE(Open(0x1209, 0x000A, 0xFF01, 1));                  // must not hang on it
   hidsim::SharedBus().SendInput("second", 1, std::vector<uint8_t>(16, 0x42));
   ASSERT_TRUE(WaitUntil([&] { return SeenCount() == 1; }));  // the new interface is read
 }
 
 TEST_F(HidComReading, DestructionEndsAPendingRead) {
   auto other = std::make_unique<CHIDCom>();
-  other->m_nWantedVid = 0x0B05;
-  other->m_nWantedPid = 0x1A2B;
+  other->m_nWantedVid = 0x1209;
+  other->m_nWantedPid = 0x000A;
   std::atomic<HANDLE> handle{nullptr};
   ASSERT_TRUE(other->Open(&handle));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -143,7 +143,7 @@ TEST_F(HidComReading, DestructionEndsAPendingRead) {
 }
 
 TEST_F(HidCom, SendsOnlyOnTheCurrentHandle) {
-  ASSERT_TRUE(Open(0x0B05, 0x1A2B, 0xFF01, 1));
+  ASSERT_TRUE(Open(0x1209, 0x000A, 0xFF01, 1));
   std::vector<uint8_t> report(65, 0);
   report[0] = 0x07;
   report[1] = 0x30;
@@ -157,14 +157,14 @@ TEST_F(HidCom, SendsOnlyOnTheCurrentHandle) {
 // A send from another thread while the UI thread re-opens the device: every send reaches an
 // open handle of the device or none, never a closed one.
 TEST_F(HidCom, ReopenNeverClosesAHandleUnderASend) {
-  ASSERT_TRUE(Open(0x0B05, 0x1A2B, 0xFF01, 1));
+  ASSERT_TRUE(Open(0x1209, 0x000A, 0xFF01, 1));
   std::atomic<bool> stop{false};
   std::thread sender([&] {
     std::vector<uint8_t> report(65, 0);
     report[0] = 0x07;
     while (!stop) com.SendFeature(device, report.data(), 65);
   });
-  for (int i = 0; i < 50; ++i) Open(0x0B05, 0x1A2B, 0xFF01, 1);
+  for (int i = 0; i < 50; ++i) Open(0x1209, 0x000A, 0xFF01, 1);
   stop = true;
   sender.join();
   for (const std::string& line : hidsim::SharedBus().Journal()) {

@@ -44,8 +44,8 @@ class SonixIsp : public ::testing::Test {
     job.path = folder.Write(L"firmware.bin", Firmware());
     job.extension = L"bin";
     job.password = kDefaultIspPassword;
-    job.vendorId = 0x10C45;  // only the low 16 bits reach the library
-    job.productId = 0x7040;
+    job.vendorId = 0x11209;  // only the low 16 bits reach the library
+    job.productId = 0x000E;
   }
   ~SonixIsp() override {
     UnloadSnxHidLib();
@@ -67,7 +67,7 @@ class SonixIsp : public ::testing::Test {
   SonixIspJob job;
 };
 
-const std::string kDevice = "device = 0x0C45 0x7040\nisp_ms = 200\n";
+const std::string kDevice = "device = 0x1209 0x000E\nisp_ms = 200\n";
 
 TEST_F(SonixIsp, EachFailingStepGivesItsText) {
   struct Case {
@@ -101,10 +101,10 @@ TEST_F(SonixIsp, EachFailingStepGivesItsText) {
        L"SnxISP_LoadBuffer failed!!"},
       {"checksum 0", kDevice + "checksum = 0\n", nullptr,
        L"SnxISP_GetSN8CheckSum returned 0. The Set Chip Name or the SN8 file loading failed!!"},
-      {"checksum differs", kDevice + "checksum = 0x1A2B\n", [](SonixIspJob& j, TestFolder&) { j.expectedChecksum = 0x1A2C; },
+      {"checksum differs", kDevice + "checksum = 0x000A\n", [](SonixIspJob& j, TestFolder&) { j.expectedChecksum = 0x000B; },
        L"Checksum of the Firmware failed!!"},
-      {"checksum above 16 bits", kDevice + "checksum = 0x1A2B\n",
-       [](SonixIspJob& j, TestFolder&) { j.expectedChecksum = 0x11A2B; }, L"Checksum of the Firmware failed!!"},
+      {"checksum above 16 bits", kDevice + "checksum = 0x000A\n",
+       [](SonixIspJob& j, TestFolder&) { j.expectedChecksum = 0x1000A; }, L"Checksum of the Firmware failed!!"},
       {"no device", "isp_ms = 200\n", nullptr, L"SnxISP_GetDevNum failed to find the target device!!"},
       {"chip name outside the code page", kDevice, [](SonixIspJob& j, TestFolder&) { j.chip = L"SN32F248B\u4E2D"; },
        L"The chip name cannot be written in the ANSI code page!!"},
@@ -133,14 +133,14 @@ TEST_F(SonixIsp, ADownloadRunsToItsEndAndProgramsTheDevice) {
   EXPECT_EQ(ReadAll(folder.path() + L"snxhidlib-0.flash"), Firmware());
   std::string log = Log();
   EXPECT_NE(log.find("SnxISP_SetPassword(\"90817263\") = 1"), std::string::npos);
-  EXPECT_NE(log.find("SnxISP_SetVendorID(0x0C45) = 1"), std::string::npos);
+  EXPECT_NE(log.find("SnxISP_SetVendorID(0x1209) = 1"), std::string::npos);
   EXPECT_NE(log.find("SnxISP_SetDevNum(1) = 1"), std::string::npos);
   EXPECT_NE(log.find("SnxISP_SetResetFlag(1)"), std::string::npos);
 }
 
 TEST_F(SonixIsp, ThreeDevicesAreAllSelected) {
-  ASSERT_EQ(Run(kDevice + "device = 0x0C45 0x7040\ndevice = 0x0C45 0x7040\ndevice = 0x0C45 0x7041\n"), L"");
-  EXPECT_NE(Log().find("SnxISP_GetDevNum(0x0C45, 0x7040) = 3"), std::string::npos);
+  ASSERT_EQ(Run(kDevice + "device = 0x1209 0x000E\ndevice = 0x1209 0x000E\ndevice = 0x1209 0x000F\n"), L"");
+  EXPECT_NE(Log().find("SnxISP_GetDevNum(0x1209, 0x000E) = 3"), std::string::npos);
   EXPECT_NE(Log().find("SnxISP_SetDevNum(7) = 1"), std::string::npos);
 }
 

@@ -1,18 +1,18 @@
-#include "sokol_time.h"
+#include "mono_clock.h"
 
 #include "fatal_check.h"
 #include "platform_clock.h"
 
 namespace {
 constexpr uint32_t kInitialized = 0xABCDABCD;
-stm_state _stm;
+clk_state _clk;
 }  // namespace
 
 void timer_setup() {
-  _stm = stm_state{};
-  _stm.initialized = kInitialized;
-  _stm.freq = perf_counter_frequency();
-  _stm.start = perf_counter_value();
+  _clk = clk_state{};
+  _clk.initialized = kInitialized;
+  _clk.freq = perf_counter_frequency();
+  _clk.start = perf_counter_value();
 }
 
 int64_t ticks_to_ns(int64_t ticks, int64_t freq) {
@@ -21,6 +21,6 @@ int64_t ticks_to_ns(int64_t ticks, int64_t freq) {
 }
 
 uint64_t timer_now_ns() {
-  FATAL_CHECK(_stm.initialized == 0xABCDABCD, "sokol_time", 226);
-  return uint64_t(ticks_to_ns(perf_counter_value() - _stm.start, _stm.freq));
+  FATAL_CHECK(_clk.initialized == 0xABCDABCD, "mono_clock", 226);
+  return uint64_t(ticks_to_ns(perf_counter_value() - _clk.start, _clk.freq));
 }

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-struct stm_state {
+struct clk_state {
   uint32_t initialized;
   int64_t freq;
   int64_t start;

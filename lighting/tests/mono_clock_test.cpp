@@ -1,4 +1,4 @@
-#include "sokol_time.h"
+#include "mono_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(SokolTime, TicksToNanoseconds) {
+TEST(MonoClock, TicksToNanoseconds) {
   struct Case {
     int64_t ticks, freq, ns;
   };
@@ -28,14 +28,14 @@ TEST(SokolTime, TicksToNanoseconds) {
   for (const Case& c : cases) EXPECT_EQ(ticks_to_ns(c.ticks, c.freq), c.ns) << c.ticks << "/" << c.freq;
 }
 
-using SokolTimeDeathTest = ::testing::Test;
+using MonoClockDeathTest = ::testing::Test;
 
-TEST_F(SokolTimeDeathTest, ReadingBeforeSetUpEndsTheProcess) {
+TEST_F(MonoClockDeathTest, ReadingBeforeSetUpEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(timer_now_ns(), "_stm.initialized == 0xABCDABCD");
+  EXPECT_DEATH(timer_now_ns(), "_clk.initialized == 0xABCDABCD");
 }
 
-TEST(SokolTime, CountsFromTheLastSetUp) {
+TEST(MonoClock, CountsFromTheLastSetUp) {
   timer_setup();
   const uint64_t first = timer_now_ns();
   EXPECT_LT(first, 1000000000u);
