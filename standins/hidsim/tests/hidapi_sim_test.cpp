@@ -59,7 +59,7 @@ TEST_F(HidapiSim, OpensByPathAndCloses) {
 
 // hidapi reads the whole report and hands over what fits the caller's buffer.
 TEST_F(HidapiSim, ShortReadTakesThePartThatFits) {
-  hid_device_info* list = hid_enumerate(0x0B05, 0x1A2B);
+  hid_device_info* list = hid_enumerate(0x1209, 0x000A);
   hid_device* dev = hid_open_path(list->next->path);
   hid_free_enumeration(list);
   ASSERT_NE(dev, nullptr);

@@ -201,7 +201,7 @@ TEST(BusTimeline, ReplugArrivesWithItsNewVersion) {
   Scenario scenario;
   std::string error;
   ASSERT_TRUE(ParseScenario("[device]\nname = kb\nversion = 0x1019\nreturn_ms = 20\nreplug = 30 0x1024\n"
-                            "normal.ids = 0x0B05 0x1A2B\nnormal.interface = 0xFF01 1 feature=264\n",
+                            "normal.ids = 0x1209 0x000A\nnormal.interface = 0xFF01 1 feature=264\n",
                             &scenario, &error))
       << error;
   Bus bus;
