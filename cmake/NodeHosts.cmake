@@ -48,3 +48,32 @@ function(orvel_node10_test name file)
   endif()
   add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E env ${env} node --test ${file})
 endfunction()
+
+# Windows node.exe 10 (module version 64), the host of the support modules' Windows builds,
+# and the headers of the same version.
+set(ORVEL_NODE10_WIN ${ORVEL_THIRD_PARTY}/node10-win-x64/bin/node.exe)
+if(ORVEL_MSVC_ABI)
+  set(ORVEL_NODE10_INCLUDE ${ORVEL_THIRD_PARTY}/node10.5-linux-x64/include/node)
+endif()
+
+# Import library of every export of Windows node.exe 10 (V8, libuv and node functions by
+# their MSVC names), made from the program's own export table.
+function(orvel_node10_import_lib target)
+  set(def ${CMAKE_CURRENT_BINARY_DIR}/node10.def)
+  set(lib ${CMAKE_CURRENT_BINARY_DIR}/node10.lib)
+  add_custom_command(OUTPUT ${lib}
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/exports-to-def.sh ${CMAKE_OBJDUMP} ${ORVEL_NODE10_WIN} ${def}
+    COMMAND ${CMAKE_DLLTOOL} -m i386:x86-64 -d ${def} -l ${lib}
+    DEPENDS ${ORVEL_NODE10_WIN} ${CMAKE_SOURCE_DIR}/cmake/exports-to-def.sh VERBATIM)
+  add_custom_target(${target}_gen DEPENDS ${lib})
+  add_library(${target} INTERFACE)
+  add_dependencies(${target} ${target}_gen)
+  target_link_libraries(${target} INTERFACE ${lib})
+endfunction()
+
+# Fails the build unless the DLL exports exactly the names given.
+function(orvel_check_exports target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-exports.sh llvm-objdump $<TARGET_FILE:${target}> ${ARGN}
+    VERBATIM)
+endfunction()

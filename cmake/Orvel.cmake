@@ -4,8 +4,10 @@ set(ORVEL_SCRIPTS ${CMAKE_SOURCE_DIR}/scripts)
 set(ORVEL_WINEPREFIX ${CMAKE_SOURCE_DIR}/build/wineprefix CACHE PATH "Wine prefix for the tests")
 set(ORVEL_SANITIZE "" CACHE STRING "Sanitizers for the native build, e.g. address,undefined")
 
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" OR NOT WIN32)
-  set(ORVEL_RUNS_HERE ON)   # programs of this build can execute on this machine
+if((CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" OR NOT WIN32) AND NOT ORVEL_MSVC_ABI)
+  # GoogleTest programs of this build can execute on this machine (the MSVC-ABI build
+  # has none: its modules are tested from script).
+  set(ORVEL_RUNS_HERE ON)
 else()
   set(ORVEL_RUNS_HERE OFF)
 endif()
@@ -21,11 +23,26 @@ if(ORVEL_SANITIZE)
   add_link_options(-fsanitize=${ORVEL_SANITIZE})
 endif()
 
-# GoogleTest from Debian's source package, built with this build's compiler and flags.
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+# GoogleTest from Debian's source package, built with this build's compiler and flags
+# (not in the MSVC-ABI build, which has no C++ library to build it with).
+if(NOT ORVEL_MSVC_ABI)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()
+
+# Windows system libraries by name; the MSVC-ABI build takes MinGW-w64's import libraries
+# by path, since its linker looks for <name>.lib.
+function(orvel_windows_libraries target scope)
+  foreach(name ${ARGN})
+    if(ORVEL_MSVC_ABI)
+      target_link_libraries(${target} ${scope} ${ORVEL_MINGW_LIBS}/lib${name}.a)
+    else()
+      target_link_libraries(${target} ${scope} ${name})
+    endif()
+  endforeach()
+endfunction()
 
 # Warnings are errors in our own code.
 function(orvel_strict target)

@@ -10,9 +10,20 @@ namespace {
 constexpr uint32_t kCapacity = 64;
 constexpr uint64_t kNoThread = ~uint64_t(0);
 
+// The calling thread's id. On Linux asking for it is a system call, so each thread asks
+// once; GetCurrentThreadId only reads the thread's own block and stays as it is.
+uint64_t calling_thread_id() {
+#ifdef _WIN32
+  return current_thread_id();
+#else
+  thread_local const uint64_t id = current_thread_id();
+  return id;
+#endif
+}
+
 // The first caller owns the side; every later caller must be that thread.
 bool same_thread_id(uint64_t& first) {
-  const uint64_t me = current_thread_id();
+  const uint64_t me = calling_thread_id();
   if (first == kNoThread) first = me;
   return first == me;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-struct spsc_queue {
+struct alignas(64) spsc_queue {  // whole cache lines: the two queues of a pair never share one
   void** slots;
   uint32_t capacity;
   uint32_t write_index;

@@ -1,6 +1,7 @@
 // ziz_ori under load, beside an empty native call in the same process and run:
-// sustained requests per second through the module (post, worker, device, result) and
-// the latency from SetEffect to its result in CheckStatus. Not a test: it prints figures.
+// sustained requests through the module (post, worker, device, result) and the latency
+// from SetEffect to its result in CheckStatus. Not a test: it prints BENCH lines (see
+// scripts/bench), best and median of five runs each.
 // Environment: ZIZ_ORI and BENCH_EMPTY (module paths); the stand-in service with one
 // device that answers at once.
 const m = require(process.env.ZIZ_ORI);
@@ -45,16 +46,18 @@ function latenciesUs(samples) {
   return out.sort((a, b) => a - b);
 }
 
-const best = (f, runs) => Math.min(...Array.from({ length: runs }, f));
+const runs = (f) => Array.from({ length: 5 }, f).sort((a, b) => a - b);
+const stats = (v) => [v[0], v[v.length >> 1]];
 emptyCallUs(1e5);  // warm-up
-const empty = best(() => emptyCallUs(1e6), 5);
-const perRequest = best(() => sustainedUs(1e6), 5);
-const lat = latenciesUs(5000);
-const median = lat[lat.length >> 1], p99 = lat[Math.floor(lat.length * 0.99)];
-const f = (x) => x.toFixed(3);
-console.log(`empty native call:        ${f(empty)} us  (${Math.round(1e6 / empty)} calls/s)`);
-console.log(`sustained requests:       ${f(perRequest)} us each (${Math.round(1e6 / perRequest)} requests/s)` +
-            `  = ${Math.round(perRequest / empty)} x an empty call`);
-console.log(`SetEffect to CheckStatus: median ${f(median)} us, 99th percentile ${f(p99)} us` +
-            `  = ${Math.round(median / empty)} x / ${Math.round(p99 / empty)} x an empty call`);
+const empty = stats(runs(() => emptyCallUs(1e6)));
+const perRequest = stats(runs(() => sustainedUs(1e6)));
+const lat = Array.from({ length: 5 }, () => latenciesUs(1000));
+const median = stats(lat.map((l) => l[l.length >> 1]).sort((a, b) => a - b));
+const p99 = stats(lat.map((l) => l[Math.floor(l.length * 0.99)]).sort((a, b) => a - b));
+const line = (name, ours) =>
+  console.log(['BENCH', 'ziz_ori module', name, 'us', ours[0].toFixed(3), ours[1].toFixed(3),
+               'an empty Node-API call', empty[0].toFixed(4), empty[1].toFixed(4), 'lower', '-'].join('\t'));
+line('sustained SetEffect and CheckStatus, per request', perRequest);
+line('SetEffect to its result in CheckStatus, median', median);
+line('SetEffect to its result in CheckStatus, 99th percentile', p99);
 m.TriggerShutdown();

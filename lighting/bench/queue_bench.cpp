@@ -1,10 +1,15 @@
-// Queue throughput between two threads, beside a plain lock-free ring of the same size
-// measured in the same run. Prints nanoseconds per item and the ratio to the ring.
-#include <atomic>
+// Queue cost between two threads beside a plain mutex-and-condition-variable queue of the
+// same capacity and design (one mutex, two conditions, batch pop, notify under the lock) but
+// without the thread-identity checks, measured in the same run with the rounds interleaved.
+// Prints one BENCH line per case (see scripts/bench): nanoseconds per item, best and median.
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "spsc_queue.h"
 
@@ -12,30 +17,37 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kItems = 200000;
-constexpr int kRounds = 5;
+constexpr int kTrips = 20000;
+constexpr int kRounds = 15;
 
-// Baseline: single-producer single-consumer ring with acquire/release indices, spinning.
-struct LockFreeRing {
-  void* slots[64];
-  std::atomic<uint32_t> write{0}, read{0};
+// The partner: the same ring of 64 slots (63 usable) behind one mutex and two conditions.
+class PlainQueue {
+ public:
   bool push(void* item) {
-    uint32_t w = write.load(std::memory_order_relaxed);
-    uint32_t next = (w + 1) % 64;
-    if (next == read.load(std::memory_order_acquire)) return false;
-    slots[w] = item;
-    write.store(next, std::memory_order_release);
+    std::unique_lock<std::mutex> lock(mutex_);
+    space_.wait(lock, [this] { return (write_ + 1) % 64 != read_; });
+    slots_[write_] = item;
+    write_ = (write_ + 1) % 64;
+    data_.notify_one();
     return true;
   }
   uint32_t pop(void** out, uint32_t max) {
-    uint32_t r = read.load(std::memory_order_relaxed), n = 0;
-    uint32_t w = write.load(std::memory_order_acquire);
-    while (n < max && r != w) {
-      out[n++] = slots[r];
-      r = (r + 1) % 64;
+    std::unique_lock<std::mutex> lock(mutex_);
+    data_.wait(lock, [this] { return read_ != write_; });
+    uint32_t n = 0;
+    while (n < max && read_ != write_) {
+      out[n++] = slots_[read_];
+      read_ = (read_ + 1) % 64;
     }
-    read.store(r, std::memory_order_release);
+    space_.notify_one();
     return n;
   }
+
+ private:
+  void* slots_[64] = {};
+  uint32_t write_ = 0, read_ = 0;
+  std::mutex mutex_;
+  std::condition_variable space_, data_;
 };
 
 struct QueueSide {
@@ -45,73 +57,77 @@ struct QueueSide {
   uint32_t pop(void** out, uint32_t max) { return q->pop(out, max, -1); }
 };
 
-struct RingSide {
-  LockFreeRing ring;
-  void push(void* item) {
-    while (!ring.push(item)) std::this_thread::yield();
-  }
-  uint32_t pop(void** out, uint32_t max) {
-    uint32_t n;
-    while ((n = ring.pop(out, max)) == 0) std::this_thread::yield();
-    return n;
-  }
+struct PlainSide {
+  PlainQueue q;
+  void push(void* item) { q.push(item); }
+  uint32_t pop(void** out, uint32_t max) { return q.pop(out, max); }
 };
 
-// Producer streams kItems; the consumer takes batches of up to `batch`.
+void* Item(int i) { return reinterpret_cast<void*>(uintptr_t(i + 1)); }
+
+// Producer streams kItems; the consumer takes batches of up to `batch`. ns per item.
 template <class Side>
-double streamed_ns_per_item(uint32_t batch) {
-  double best = 1e30;
-  for (int round = 0; round < kRounds; ++round) {
-    Side side;
-    auto start = Clock::now();
-    std::thread consumer([&] {
-      void* out[63];
-      for (int got = 0; got < kItems;) got += side.pop(out, batch);
-    });
-    for (int i = 0; i < kItems; ++i) side.push(reinterpret_cast<void*>(uintptr_t(i + 1)));
-    consumer.join();
-    double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kItems;
-    if (ns < best) best = ns;
-  }
-  return best;
+double Streamed(uint32_t batch) {
+  Side side;
+  const auto start = Clock::now();
+  std::thread consumer([&] {
+    void* out[63];
+    for (int got = 0; got < kItems;) got += int(side.pop(out, batch));
+  });
+  for (int i = 0; i < kItems; ++i) side.push(Item(i));
+  consumer.join();
+  return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kItems;
 }
 
-// One item goes out on the request side and comes back on the response side.
+// One item goes out on the request side and comes back on the response side. ns per trip.
 template <class Side>
-double round_trip_ns(int trips) {
-  double best = 1e30;
-  for (int round = 0; round < kRounds; ++round) {
-    Side requests, responses;
-    auto start = Clock::now();
-    std::thread worker([&] {
-      void* out[1];
-      for (int i = 0; i < trips; ++i) {
-        requests.pop(out, 1);
-        responses.push(out[0]);
-      }
-    });
-    void* back[1];
-    for (int i = 0; i < trips; ++i) {
-      requests.push(reinterpret_cast<void*>(uintptr_t(i + 1)));
-      responses.pop(back, 1);
+double RoundTrip() {
+  Side requests, responses;
+  const auto start = Clock::now();
+  std::thread worker([&] {
+    void* out[1];
+    for (int i = 0; i < kTrips; ++i) {
+      requests.pop(out, 1);
+      responses.push(out[0]);
     }
-    worker.join();
-    double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / trips;
-    if (ns < best) best = ns;
+  });
+  void* back[1];
+  for (int i = 0; i < kTrips; ++i) {
+    requests.push(Item(i));
+    responses.pop(back, 1);
   }
-  return best;
+  worker.join();
+  return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kTrips;
 }
 
-void report(const char* name, double queue_ns, double ring_ns) {
-  std::printf("%-22s queue %9.1f ns   lock-free ring %9.1f ns   ratio %.2f\n", name, queue_ns,
-              ring_ns, queue_ns / ring_ns);
+struct Stats {
+  double best, median;
+};
+
+Stats Summarise(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v.front(), v[v.size() / 2]};
+}
+
+template <class Ours, class Partner>
+void Compare(const char* name, const char* goal, Ours ours, Partner partner) {
+  std::vector<double> a, b;
+  for (int round = 0; round < kRounds; ++round) {
+    a.push_back(ours());
+    b.push_back(partner());
+  }
+  const Stats s = Summarise(a), p = Summarise(b);
+  std::printf("BENCH\trequest queue\t%s\tns\t%.1f\t%.1f\tmutex+condvar queue\t%.1f\t%.1f\tlower\t%s\n",
+              name, s.best, s.median, p.best, p.median, goal);
 }
 
 }  // namespace
 
 int main() {
-  report("round trip", round_trip_ns<QueueSide>(20000), round_trip_ns<RingSide>(20000));
-  report("stream, batch 1", streamed_ns_per_item<QueueSide>(1), streamed_ns_per_item<RingSide>(1));
-  report("stream, batch 63", streamed_ns_per_item<QueueSide>(63), streamed_ns_per_item<RingSide>(63));
+  Compare("round trip", "1.1", RoundTrip<QueueSide>, RoundTrip<PlainSide>);
+  Compare("stream, batch 1", "1.5", [] { return Streamed<QueueSide>(1); },
+          [] { return Streamed<PlainSide>(1); });
+  Compare("stream, batch 63", "1.5", [] { return Streamed<QueueSide>(63); },
+          [] { return Streamed<PlainSide>(63); });
   return 0;
 }

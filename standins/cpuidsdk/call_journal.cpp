@@ -1,12 +1,12 @@
 #include "call_journal.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <mutex>
+#include <thread>
+
+#include "system_thread.h"
 
 namespace cpuidsdk_standin {
 namespace {
@@ -25,22 +25,16 @@ void Append(const std::string& line) {
   }
 }
 
-void Sleep(uint32_t microseconds) {
-  timespec left{static_cast<time_t>(microseconds / 1000000),
-                static_cast<long>(microseconds % 1000000) * 1000};
-  while (nanosleep(&left, &left) != 0) {
-  }
-}
 }  // namespace
 
 JournalEntry::JournalEntry(const char* function) {
   overlapped_ = running_calls.fetch_add(1) > 0;
   entered_at_ = calls_entered.fetch_add(1) + 1;
-  line_ = std::to_string(static_cast<long>(syscall(SYS_gettid))) + " " + function;
+  line_ = std::to_string(support::CurrentThreadId()) + " " + function;
 }
 
 JournalEntry::~JournalEntry() {
-  if (dwell_us_) Sleep(dwell_us_);
+  if (dwell_us_) std::this_thread::sleep_for(std::chrono::microseconds(dwell_us_));
   // A call entered after this one, while this one still runs.
   if (calls_entered.load() != entered_at_) overlapped_ = true;
   running_calls.fetch_sub(1);

@@ -1,7 +1,5 @@
 // Stand-in for the CPUID SDK library: the entry points that "QueryInterface" hands out,
 // answering from a scenario file and journalling every call (call_journal.h).
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -314,7 +312,13 @@ bool Withheld(const char* name) {
 }  // namespace
 }  // namespace cpuidsdk_standin
 
-extern "C" __attribute__((visibility("default"))) void* QueryInterface(uint32_t function_id) {
+#ifdef _WIN32
+#define STANDIN_EXPORT __declspec(dllexport)
+#else
+#define STANDIN_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" STANDIN_EXPORT void* QueryInterface(uint32_t function_id) {
   using namespace cpuidsdk_standin;
   JournalEntry entry("QueryInterface");
   entry.Arg(function_id);

@@ -18,6 +18,21 @@ node::node_module make_module_record(const char* file, node::addon_register_func
                                      const char* name);
 }  // namespace support
 
+#if defined(_MSC_VER)
+// The exported pointer itself sits in the run-time library's table of static initialisers
+// (.CRT$XCU), so the DLL's start-up calls RegisterModule while the DLL loads.
+#pragma section(".CRT$XCU", read)
+#define SUPPORT_MODULE(name, init)                                                \
+  namespace {                                                                     \
+  node::node_module name##_module =                                               \
+      support::make_module_record(__FILE__, init, #name);                         \
+  void RegisterModule() { node_module_register(&name##_module); }                 \
+  }                                                                               \
+  extern "C" {                                                                    \
+  SUPPORT_EXPORT __declspec(allocate(".CRT$XCU")) void (*_register_##name##_)() = \
+      RegisterModule;                                                             \
+  }
+#else
 #define SUPPORT_MODULE(name, init)                                                \
   namespace {                                                                     \
   node::node_module name##_module =                                               \
@@ -30,3 +45,4 @@ node::node_module make_module_record(const char* file, node::addon_register_func
   extern "C" {                                                                    \
   SUPPORT_EXPORT void (*_register_##name##_)() = RegisterModule;                  \
   }
+#endif

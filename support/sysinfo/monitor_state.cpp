@@ -1,9 +1,27 @@
 #include "monitor_state.h"
 
 #include <algorithm>
-#include <chrono>
+
+#include "system_time.h"
 
 namespace sysinfo {
+MonitorState::~MonitorState() {
+  if (support::ProcessEnding())
+    AbandonAtProcessEnd();
+  else
+    Shutdown();
+}
+
+void MonitorState::AbandonAtProcessEnd() {
+  if (refreshing_.load()) {
+    // Let go unclosed (closing and freeing it would call the SDK); the process ends.
+    static_cast<void>(provider_.release());
+    return;
+  }
+  if (provider_) provider_->Close();
+  provider_.reset();
+}
+
 int32_t MonitorState::Start(std::unique_ptr<SystemInfoProvider> provider) {
   StopPolling();
   int32_t code = 0;
@@ -46,8 +64,13 @@ void MonitorState::StopPolling() {
 void MonitorState::PollThread(void* self) {
   auto* state = static_cast<MonitorState*>(self);
   do {
+    // The whole refresh holds the one lock, SDK calls included: the SDK's calls must never
+    // overlap, and the script thread asks the SDK too (memory size and clock), so a script
+    // call waits for the refresh in progress.
     std::lock_guard<FairLock> guard(state->lock_);
+    state->refreshing_.store(true);
     state->RefreshDevices();
+    state->refreshing_.store(false);
   } while (state->WaitInterval());
 }
 
@@ -57,14 +80,12 @@ uint32_t MonitorState::Interval() {
 }
 
 bool MonitorState::WaitInterval() {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
+  const uint64_t start = support::MonotonicMilliseconds();
   uint32_t interval = Interval();
   for (;;) {
     uint32_t left = support::kWaitForever;
     if (interval != support::kWaitForever) {
-      const auto elapsed =
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+      const uint64_t elapsed = support::MonotonicMilliseconds() - start;
       left = elapsed >= interval ? 0 : interval - static_cast<uint32_t>(elapsed);
     }
     switch (stop_event_.Wait(left)) {

@@ -4,20 +4,13 @@
 
 #include "computer_name.h"
 #include "cpuid_provider.h"
+#include "device_info.h"
 #include "device_queries.h"
 #include "module_record.h"
-#include "monitor_state.h"
 #include "script_args.h"
-#include "sensor_values.h"
 
 namespace {
 using Info = v8::FunctionCallbackInfo<v8::Value>;
-using sysinfo::DeviceRecord;
-using sysinfo::SensorGroup;
-
-constexpr int32_t kProcessor = cpuid_sdk::kDeviceProcessor;
-constexpr int32_t kDisplayAdapter = cpuid_sdk::kDeviceDisplayAdapter;
-constexpr int32_t kMainboard = cpuid_sdk::kDeviceMainboard;
 
 sysinfo::MonitorState Monitor;
 // Kept for script; the module never calls it. A plain persistent handle: it is reset by
@@ -25,14 +18,15 @@ sysinfo::MonitorState Monitor;
 v8::Persistent<v8::Value> ScriptCallback;
 bool CleanupRegistered = false;
 
-// Builds a script object key by key, in the order of the calls.
+// Builds a script object key by key, in the order of the calls. Keys are defined as own
+// data properties: setters on the prototype chain neither run nor take the key.
 class ObjectBuilder {
  public:
   explicit ObjectBuilder(v8::Isolate* isolate)
       : isolate_(isolate), context_(isolate->GetCurrentContext()), object_(v8::Object::New(isolate)) {}
 
   ObjectBuilder& Set(const char* key, v8::Local<v8::Value> value) {
-    object_->Set(context_, Key(key), value).FromMaybe(false);
+    object_->CreateDataProperty(context_, Key(key), value).FromMaybe(false);
     return *this;
   }
   ObjectBuilder& Set(const char* key, int32_t value) {
@@ -59,75 +53,83 @@ class ObjectBuilder {
   v8::Local<v8::Object> object_;
 };
 
-v8::Local<v8::Array> ReadingArray(v8::Isolate* isolate, const SensorGroup& group,
-                                  const char* value_key) {
+// An array of the elements in order, defined as own data properties.
+template <typename Element, typename Build>
+v8::Local<v8::Array> ArrayOf(v8::Isolate* isolate, const std::vector<Element>& elements, Build build) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(group.readings.size()));
+  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(elements.size()));
   uint32_t index = 0;
-  for (const sysinfo::SensorReading& reading : group.readings) {
-    ObjectBuilder element(isolate);
-    element.Set("Name", reading.name).Set(value_key, sysinfo::ValueToInt32(reading.value));
-    array->Set(context, index++, element.Get()).FromMaybe(false);
-  }
+  for (const Element& element : elements)
+    array->CreateDataProperty(context, index++, build(element)).FromMaybe(false);
   return array;
 }
 
-v8::Local<v8::Object> ProcessorObject(v8::Isolate* isolate, const sysinfo::TableView& table) {
-  const DeviceRecord* processor = sysinfo::FirstDevice(table.devices, kProcessor);
+v8::Local<v8::Object> ProcessorObject(v8::Isolate* isolate, const sysinfo::DeviceInfo& info) {
   ObjectBuilder cpu(isolate);
-  cpu.Set("Name", processor ? processor->name : std::string());
-  cpu.Set("Temperature", sysinfo::ValueToInt32(
-                             sysinfo::FirstReading(table.devices, kProcessor, sysinfo::kTemperatures)));
-  if (processor) {
-    for (const SensorGroup& group : processor->groups) {
-      if (group.sensor_class == sysinfo::kTemperatures)
-        cpu.Set("Temperaturearray", ReadingArray(isolate, group, "Temperature"));
-      else if (group.sensor_class == sysinfo::kLoads)
-        cpu.Set("Usagearray", ReadingArray(isolate, group, "Usage"));
-    }
+  cpu.Set("Name", info.cpu_name).Set("Temperature", info.cpu_temperature);
+  for (const sysinfo::ReadingList& list : info.cpu_lists) {
+    const char* value_key = list.temperatures ? "Temperature" : "Usage";
+    cpu.Set(list.temperatures ? "Temperaturearray" : "Usagearray",
+            ArrayOf(isolate, list.readings, [&](const sysinfo::NamedValue& reading) {
+              return ObjectBuilder(isolate).Set("Name", reading.name).Set(value_key, reading.value).Get();
+            }));
   }
-  cpu.Set("Freqency",
-          sysinfo::ValueToInt32(sysinfo::FirstReading(table.devices, kProcessor, sysinfo::kClocks)));
-  cpu.Set("CoreNumber", table.core_count_text);
+  cpu.Set("Freqency", info.cpu_frequency).Set("CoreNumber", info.core_count);
   return cpu.Get();
 }
 
-v8::Local<v8::Object> MainboardObject(v8::Isolate* isolate, const sysinfo::TableView& table) {
-  const DeviceRecord* board = sysinfo::FirstDevice(table.devices, kMainboard);
-  ObjectBuilder mainboard(isolate);
-  mainboard.Set("Name", board ? board->name : std::string());
-  mainboard.Set("Temperature", sysinfo::ValueToInt32(sysinfo::FirstReading(
-                                   table.devices, kMainboard, sysinfo::kTemperatures)));
-  return mainboard.Get();
-}
-
-v8::Local<v8::Array> GraphicsArray(v8::Isolate* isolate, const sysinfo::TableView& table) {
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Array> array = v8::Array::New(isolate);
-  uint32_t index = 0;
-  for (const DeviceRecord& device : table.devices) {
-    if (device.device_class != kDisplayAdapter) continue;
-    ObjectBuilder adapter(isolate);
-    adapter.Set("Name", device.name);
-    if (const SensorGroup* temperatures = sysinfo::FindGroup(device, sysinfo::kTemperatures))
-      adapter.Set("Temperature", sysinfo::ValueToInt32(sysinfo::FirstValue(*temperatures)));
-    array->Set(context, index++, adapter.Get()).FromMaybe(false);
-  }
-  return array;
-}
-
-v8::Local<v8::Object> MemoryObject(v8::Isolate* isolate, const sysinfo::TableView& table) {
-  ObjectBuilder memory(isolate);
-  memory.Set("MemorySize", table.provider ? table.provider->GetMemorySize() : 0);
-  memory.Set("Freqency",
-             table.provider ? sysinfo::ValueToInt32(table.provider->GetMemoryClock()) : 0);
-  return memory.Get();
+v8::Local<v8::Object> DeviceInfoObject(v8::Isolate* isolate, const sysinfo::DeviceInfo& info) {
+  ObjectBuilder device_info(isolate);
+  device_info.Set("CPU", ProcessorObject(isolate, info));
+  device_info.Set("MotherBoard", ObjectBuilder(isolate)
+                                     .Set("Name", info.board_name)
+                                     .Set("Temperature", info.board_temperature)
+                                     .Get());
+  device_info.Set("GPU", ArrayOf(isolate, info.graphics, [&](const sysinfo::GraphicsInfo& adapter) {
+    ObjectBuilder element(isolate);
+    element.Set("Name", adapter.name);
+    if (adapter.has_temperature) element.Set("Temperature", adapter.temperature);
+    return element.Get();
+  }));
+  device_info.Set("DRAM", ObjectBuilder(isolate)
+                              .Set("MemorySize", info.memory_size)
+                              .Set("Freqency", info.memory_frequency)
+                              .Get());
+  return device_info.Get();
 }
 
 void StopAtTeardown(void*) {
   Monitor.Shutdown();
   ScriptCallback.Reset();
   CleanupRegistered = false;
+}
+
+// The host's exit (process.exit(), an uncaught exception) ends polling while the poll
+// thread still runs: on Windows the system ends that thread, wherever it is, before the
+// module's static data is released.
+void StopAtExit(const Info&) { Monitor.Shutdown(); }
+
+v8::Local<v8::String> Text(v8::Isolate* isolate, const char* text) {
+  return v8::String::NewFromUtf8(isolate, text, v8::NewStringType::kNormal).ToLocalChecked();
+}
+
+// process.on("exit", StopAtExit); nothing when the host has no such process object.
+void WatchProcessExit(v8::Isolate* isolate) {
+  v8::HandleScope scope(isolate);
+  v8::TryCatch swallow(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Value> process;
+  v8::Local<v8::Value> on;
+  v8::Local<v8::Function> listener;
+  if (!context->Global()->Get(context, Text(isolate, "process")).ToLocal(&process) ||
+      !process->IsObject() ||
+      !process.As<v8::Object>()->Get(context, Text(isolate, "on")).ToLocal(&on) ||
+      !on->IsFunction() ||
+      !v8::FunctionTemplate::New(isolate, StopAtExit)->GetFunction(context).ToLocal(&listener))
+    return;
+  v8::Local<v8::Value> arguments[] = {Text(isolate, "exit"), listener};
+  // Should the call fail, the end of the process still finds the state's destructor.
+  static_cast<void>(on.As<v8::Function>()->Call(context, process, 2, arguments).IsEmpty());
 }
 
 void Initialization(const Info& info) {
@@ -143,24 +145,16 @@ void DLLCallback(const Info& info) { ScriptCallback.Reset(info.GetIsolate(), inf
 
 void GetCPUTemperatures(const Info& info) {
   const float temperature = Monitor.Read([](const sysinfo::TableView& table) {
-    return sysinfo::FirstReading(table.devices, kProcessor, sysinfo::kTemperatures);
+    return sysinfo::FirstReading(table.devices, cpuid_sdk::kDeviceProcessor, sysinfo::kTemperatures);
   });
   info.GetReturnValue().Set(static_cast<double>(temperature));
 }
 
 void GetDeviceInfo(const Info& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  // One lock for the whole object: it shows one refresh, and the memory questions do not
-  // meet the poll thread's calls.
-  v8::Local<v8::Object> result = Monitor.Read([&](const sysinfo::TableView& table) {
-    ObjectBuilder device_info(isolate);
-    device_info.Set("CPU", ProcessorObject(isolate, table));
-    device_info.Set("MotherBoard", MainboardObject(isolate, table));
-    device_info.Set("GPU", GraphicsArray(isolate, table));
-    device_info.Set("DRAM", MemoryObject(isolate, table));
-    return device_info.Get();
-  });
-  info.GetReturnValue().Set(result);
+  // One lock for the whole copy: it shows one refresh, and the memory questions do not
+  // meet the poll thread's calls. The objects are built after the lock is released.
+  const sysinfo::DeviceInfo snapshot = Monitor.Read(sysinfo::CollectDeviceInfo);
+  info.GetReturnValue().Set(DeviceInfoObject(info.GetIsolate(), snapshot));
 }
 
 void ChangeTntervalTime(const Info& info) {
@@ -175,10 +169,11 @@ void RegisterExports(v8::Local<v8::Object> exports, v8::Local<v8::Value>, void*)
   support::AddFunction(exports, "GetCPUTemperatures", GetCPUTemperatures);
   support::AddFunction(exports, "GetDeviceInfo", GetDeviceInfo);
   support::AddFunction(exports, "ChangeTntervalTime", ChangeTntervalTime);
-  // The poll thread ends with the host's environment; a host that exits at once ends it
-  // through the state's destructor.
+  // The poll thread ends with the host's environment or at its exit event; a host that
+  // ends otherwise ends it through the state's destructor.
   if (!CleanupRegistered) {
     node::AddEnvironmentCleanupHook(exports->GetIsolate(), StopAtTeardown, nullptr);
+    WatchProcessExit(exports->GetIsolate());
     CleanupRegistered = true;
   }
 }

@@ -1,13 +1,10 @@
 #include "sensor_values.h"
 
-#include <cmath>
-
 namespace sysinfo {
 int32_t ValueToInt32(double value) {
-  const double whole = std::trunc(value);
-  // The comparisons are false for NaN.
-  if (!(whole >= -2147483648.0 && whole <= 2147483647.0)) return kNoInteger;
-  return static_cast<int32_t>(whole);
+  // Exactly the values whose whole part fits; the comparisons are false for NaN.
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return kNoInteger;
+  return static_cast<int32_t>(value);  // drops the fraction toward zero
 }
 
 int32_t RoundedValue(float value) {

@@ -1,9 +1,20 @@
-// Runs a script in a Node 10 child with a support module, in a folder of its own.
+// Runs a script in a Node 10 child with a support module, in a folder of its own. On
+// Windows the child is Windows node.exe under Wine, whose output goes through files: it
+// fails on a pipe.
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
+const windows = process.platform === 'win32';
+// Files named by the build as Unix paths; the runner starts on the drive that maps the Unix
+// root, so resolving gives paths that hold in any current folder of the children.
+if (windows) {
+  for (const name of ['NODE10', 'TESSALINE', 'OSTRAFEN', 'CPUIDSDK', 'CPUIDSDK_WITHOUT_QUERY',
+    'RECORD_START', 'KEY_WINDOW']) {
+    if (process.env[name]) process.env[name] = path.resolve(process.env[name]);
+  }
+}
 // Sanitizer builds need their runtime loaded first in any host.
 const preloadEnv = process.env.NODE10_PRELOAD ? { LD_PRELOAD: process.env.NODE10_PRELOAD } : {};
 
@@ -11,13 +22,30 @@ function tempFolder() {
   return fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'support-')));
 }
 
+// spawnSync with the output collected from files on Windows.
+function spawnHost(host, args, { cwd, env = {}, timeout = 60000 } = {}) {
+  const options = { cwd, timeout, env: { ...process.env, ...preloadEnv, ...env } };
+  if (!windows) return spawnSync(host, args, { ...options, encoding: 'utf8' });
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'output-'));
+  const files = [path.join(folder, 'out.txt'), path.join(folder, 'err.txt')];
+  const fds = files.map((file) => fs.openSync(file, 'w'));
+  const result = spawnSync(host, args, { ...options, stdio: ['ignore', ...fds] });
+  fds.forEach((fd) => fs.closeSync(fd));
+  const [stdout, stderr] = files.map((file) => fs.readFileSync(file, 'utf8'));
+  try {
+    fs.rmSync(folder, { recursive: true, force: true, maxRetries: 5 });
+  } catch {
+    // A program that the child started may still hold the files; the folder is temporary.
+  }
+  return { ...result, stdout, stderr };
+}
+
 // `body` runs after `const m = require(<the module named by the environment variable>)`;
 // it must stay Node 10 syntax.
-function runModule(variable, body, { cwd = tempFolder(), env = {}, timeout = 60000 } = {}) {
+function runModule(variable, body,
+  { cwd = tempFolder(), env = {}, timeout = 60000, host = process.env.NODE10 } = {}) {
   const script = `const m = require(process.env.${variable});\n${body}`;
-  const result = spawnSync(process.env.NODE10, ['-e', script], {
-    cwd, encoding: 'utf8', timeout, env: { ...process.env, ...preloadEnv, ...env },
-  });
+  const result = spawnHost(host, ['-e', script], { cwd, env, timeout });
   return { ...result, cwd };
 }
 
@@ -27,7 +55,7 @@ function runTessaline(body, options) {
 
 // The last line of the child's output, as JSON.
 function lastJson(result) {
-  const lines = result.stdout.trim().split('\n');
+  const lines = result.stdout.trim().split(/\r?\n/);
   return JSON.parse(lines[lines.length - 1]);
 }
 
@@ -48,4 +76,6 @@ function logMessages(cwd) {
   return Object.values(files).flat().filter(Boolean).map((line) => line.slice(17));
 }
 
-module.exports = { tempFolder, runModule, runTessaline, lastJson, readLogs, logMessages };
+module.exports = {
+  windows, tempFolder, spawnHost, runModule, runTessaline, lastJson, readLogs, logMessages,
+};

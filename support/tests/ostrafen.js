@@ -2,14 +2,14 @@
 // holds the stand-in CPUID SDK under DllSDK, a scenario file and the SDK's call journal.
 const fs = require('node:fs');
 const path = require('node:path');
-const { runModule, tempFolder } = require('./node10');
+const { runModule, tempFolder, windows } = require('./node10');
 
 const FLAGS = new Set(['OVERLAP', 'BAD-INSTANCE', 'BEFORE-INIT', 'WITHHELD', 'UNKNOWN', 'NO-ROOM']);
 
 // The journal's calls: { tid, fn, args, flags }; null when no call was made.
 function readJournal(file) {
   if (!fs.existsSync(file)) return null;
-  return fs.readFileSync(file, 'utf8').split('\n').filter(Boolean).map((line) => {
+  return fs.readFileSync(file, 'utf8').split(/\r?\n/).filter(Boolean).map((line) => {
     const [, tid, fn, rest] = line.match(/^(\d+) (\w+)(.*)$/);
     const words = rest.match(/"[^"]*"|\S+/g) || [];
     return {
@@ -30,7 +30,7 @@ function refreshes() {
 }`;
 
 // sdk: 'standin', 'without_query' (a library without "QueryInterface") or 'none'.
-function runOstrafen(body, { scenario = '', sdk = 'standin', timeout } = {}) {
+function runOstrafen(body, { scenario = '', sdk = 'standin', timeout, host } = {}) {
   const cwd = tempFolder();
   const scenarioFile = path.join(cwd, 'scenario.txt');
   const journalFile = path.join(cwd, 'journal.txt');
@@ -38,13 +38,21 @@ function runOstrafen(body, { scenario = '', sdk = 'standin', timeout } = {}) {
   if (sdk !== 'none') {
     const library = sdk === 'standin' ? process.env.CPUIDSDK : process.env.CPUIDSDK_WITHOUT_QUERY;
     fs.mkdirSync(path.join(cwd, 'DllSDK'));
-    fs.symlinkSync(library, path.join(cwd, 'DllSDK', 'cpuidsdk64.dll'));
+    // Windows finds a library's dependencies beside its real file: copy it there.
+    if (windows) fs.copyFileSync(library, path.join(cwd, 'DllSDK', 'cpuidsdk64.dll'));
+    else fs.symlinkSync(library, path.join(cwd, 'DllSDK', 'cpuidsdk64.dll'));
   }
   const result = runModule('OSTRAFEN', `${REFRESH_COUNTER}\n${body}`, {
-    cwd, timeout,
+    cwd, timeout, host,
     env: { ORVEL_CPUIDSDK_SCENARIO: scenarioFile, ORVEL_CPUIDSDK_JOURNAL: journalFile },
   });
   return { ...result, journal: readJournal(journalFile) };
 }
 
-module.exports = { runOstrafen };
+// The script thread's id as the journal gives it: on Linux the process id (the main
+// thread's), on Windows the thread of the first call, which "Initialization" makes.
+function scriptThread(journal, pid) {
+  return windows ? journal[0].tid : pid;
+}
+
+module.exports = { runOstrafen, scriptThread };

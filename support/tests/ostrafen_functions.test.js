@@ -3,7 +3,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert');
 const { lastJson } = require('./node10');
-const { runOstrafen } = require('./ostrafen');
+const { runOstrafen, scriptThread } = require('./ostrafen');
 
 function run(body, options) {
   const r = runOstrafen(body, options);
@@ -96,7 +96,7 @@ test('the full device information of a scenario machine, keys in order', () => {
   // Started on the script thread with this folder and the library's relative path.
   const init = journal.find((c) => c.fn === 'Init');
   assert.deepStrictEqual(init.args, [cwd, 'DllSDK\\cpuidsdk64.dll', 0x7fffffff]);
-  assert.strictEqual(init.tid, pid);
+  assert.strictEqual(init.tid, scriptThread(journal, pid));
   assertNoFaults(journal);
 });
 
@@ -184,7 +184,42 @@ test('Initialization twice: the first SDK instance is closed, one poll thread ru
   assert.ok(between.indexOf('Close') < between.indexOf('DestroyInstance'));
   assert.ok(between.lastIndexOf('DestroyInstance') < between.lastIndexOf('CreateInstance'));
   // After the second start: one refresh on the script thread, then one poll thread only.
-  const pollers = new Set(journal.slice(inits[1]).filter((c) => c.fn === 'RefreshInformation' && c.tid !== pid).map((c) => c.tid));
+  const script = scriptThread(journal, pid);
+  const pollers = new Set(journal.slice(inits[1]).filter((c) => c.fn === 'RefreshInformation' && c.tid !== script).map((c) => c.tid));
   assert.strictEqual(pollers.size, 1);
   assertNoFaults(journal);
+});
+
+test('GetDeviceInfo defines every key, whatever setters the prototypes hold', async (t) => {
+  const keys = ['CPU', 'Name', 'Temperature', 'Temperaturearray', 'Usagearray', 'Usage', 'Freqency',
+    'CoreNumber', 'MotherBoard', 'GPU', 'DRAM', 'MemorySize'];
+  const cases = [
+    { name: 'setters that drop the value', setter: 'calls++;' },
+    // Run under the table lock, such a setter would wait for that lock for ever.
+    { name: 'setters that call back into the module', setter: 'calls++; m.GetCPUTemperatures(); m.GetDeviceInfo();' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => {
+      const { out } = run(`
+        m.Initialization();
+        m.ChangeTntervalTime(4294967295);
+        const plain = JSON.stringify(m.GetDeviceInfo());
+        let calls = 0;
+        // Only around the call: the host itself needs working arrays.
+        const setters = [[Object.prototype, ${JSON.stringify(keys)}], [Array.prototype, ['0', '1', '2']]];
+        for (const [prototype, names] of setters) {
+          for (const name of names) Object.defineProperty(prototype, name, { set() { ${c.setter} }, configurable: true });
+        }
+        const info = m.GetDeviceInfo();
+        for (const [prototype, names] of setters) for (const name of names) delete prototype[name];
+        const withSetters = JSON.stringify(info);
+        console.log(JSON.stringify({ plain, withSetters, calls }));`,
+      { scenario: MACHINE, timeout: 30000 });
+      const plain = JSON.parse(out.plain);
+      assert.deepStrictEqual(Object.keys(plain), ['CPU', 'MotherBoard', 'GPU', 'DRAM']);
+      assert.strictEqual(plain.GPU.length, 3);
+      assert.strictEqual(out.withSetters, out.plain);
+      assert.strictEqual(out.calls, 0);
+    });
+  }
 });

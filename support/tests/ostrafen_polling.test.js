@@ -2,7 +2,7 @@
 // SDK's refresh count, and ends of the host while it polls.
 const { test } = require('node:test');
 const assert = require('node:assert');
-const { lastJson } = require('./node10');
+const { lastJson, windows } = require('./node10');
 const { runOstrafen } = require('./ostrafen');
 
 const MACHINE = `
@@ -76,8 +76,10 @@ test('the host ends cleanly while the poll thread runs', async (t) => {
   ];
   for (const c of cases) {
     await t.test(c.name, () => {
+      const started = Date.now();
       const r = runOstrafen(c.body, { scenario: `${MACHINE}\n${c.delay || ''}`, timeout: 30000 });
       assert.strictEqual(r.signal, null, `ended by ${r.signal}: ${r.stderr}`);
+      assert.ok(Date.now() - started < 15000, `took ${Date.now() - started} ms`);
       assert.strictEqual(r.status, c.status || 0, r.stderr);
       const fns = r.journal.map((call) => call.fn);
       // The SDK is closed and released last: nothing calls it afterwards.
@@ -85,4 +87,21 @@ test('the host ends cleanly while the poll thread runs', async (t) => {
       assertNoOverlaps(r.journal);
     });
   }
+});
+
+test('an exit that skips the exit event, during a refresh, waits for nothing', () => {
+  const started = Date.now();
+  const r = runOstrafen('m.Initialization(); m.ChangeTntervalTime(0); setTimeout(() => process.reallyExit(5), 100);',
+    { scenario: `${MACHINE}\ndelay_us 2000`, timeout: 30000 });
+  assert.strictEqual(r.signal, null, `ended by ${r.signal}: ${r.stderr}`);
+  assert.strictEqual(r.status, 5, r.stderr);
+  assert.ok(Date.now() - started < 15000, `took ${Date.now() - started} ms`);
+  const fns = r.journal.map((call) => call.fn);
+  if (windows && fns.lastIndexOf('Close') < fns.lastIndexOf('Init')) {
+    // The system ended the poll thread within a refresh: the SDK is not called again.
+    assert.strictEqual(fns[fns.length - 1] === 'DestroyInstance', false);
+  } else {
+    assert.deepStrictEqual(fns.slice(-2), ['Close', 'DestroyInstance']);
+  }
+  assertNoOverlaps(r.journal);
 });

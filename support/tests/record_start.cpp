@@ -13,24 +13,9 @@
 #include <string>
 #include <thread>
 
-namespace {
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+#include "json_text.h"
 
+namespace {
 std::string Link(const char* path) {
   char target[PATH_MAX];
   const ssize_t length = readlink(path, target, sizeof target);
@@ -55,7 +40,7 @@ int main(int argc, char** argv) {
   const char* record = std::getenv("ORVEL_RECORD");
   if (!record) return 0;
   std::string args = "[";
-  for (int i = 0; i < argc; ++i) args += (i ? "," : "") + Quoted(argv[i]);
+  for (int i = 0; i < argc; ++i) args += (i ? "," : "") + JsonQuoted(argv[i]);
   args += "]";
   struct sigaction pipe_action {};
   sigaction(SIGPIPE, nullptr, &pipe_action);
@@ -64,10 +49,10 @@ int main(int argc, char** argv) {
   if (!getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
 
   const std::string line =
-      "{\"pid\":" + std::to_string(getpid()) + ",\"argv\":" + args + ",\"cwd\":" + Quoted(cwd) +
-      ",\"exe\":" + Quoted(Link("/proc/self/exe")) + ",\"fds\":" + OpenDescriptors() +
-      ",\"sigpipe\":" + Quoted(pipe_action.sa_handler == SIG_IGN ? "ignored" : "default") +
-      ",\"marker\":" + Quoted(marker ? marker : "") + "}\n";
+      "{\"pid\":" + std::to_string(getpid()) + ",\"argv\":" + args + ",\"cwd\":" + JsonQuoted(cwd) +
+      ",\"exe\":" + JsonQuoted(Link("/proc/self/exe")) + ",\"fds\":" + OpenDescriptors() +
+      ",\"sigpipe\":" + JsonQuoted(pipe_action.sa_handler == SIG_IGN ? "ignored" : "default") +
+      ",\"marker\":" + JsonQuoted(marker ? marker : "") + "}\n";
   const int file = open(record, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (file < 0) return 1;
   const bool written = write(file, line.data(), line.size()) == static_cast<ssize_t>(line.size());

@@ -4,7 +4,7 @@ const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { runTessaline, lastJson, readLogs, logMessages } = require('./node10');
+const { runTessaline, lastJson, readLogs, logMessages, windows } = require('./node10');
 
 function assertRan(r) {
   assert.strictEqual(r.status, 0, r.stderr);
@@ -82,6 +82,16 @@ test('numbers are read as unsigned 32-bit values and nothing throws', () => {
   ]);
 });
 
+test('the keys are read in the order they were passed', () => {
+  const r = runTessaline(`
+    const order = [];
+    const key = (n) => ({ valueOf() { order.push(n); return 0; } });
+    m.Tessaline(key(0), key(1), key(2));
+    console.log(JSON.stringify(order));`);
+  assert.strictEqual(r.status, 0, r.stderr);
+  assert.deepStrictEqual(lastJson(r), [0, 1, 2]);
+});
+
 // The events that reached the key sink: [key, flags, microseconds].
 function sinkEvents(file) {
   if (!fs.existsSync(file)) return [];
@@ -89,7 +99,8 @@ function sinkEvents(file) {
     .map((l) => l.split(' ')).map(([k, f, us]) => [parseInt(k, 16), Number(f), Number(us)]);
 }
 
-test('key events of a chord, in order, with their flags and pauses', async (t) => {
+// The Linux stand-in's sink; the Windows build is seen by a window (tessaline_windows).
+test('key events of a chord, in order, with their flags and pauses', { skip: windows }, async (t) => {
   const cases = [
     { args: '0x11, 0x10, 0x41', events: [[0x11, 1], [0x10, 1], [0x41, 1], [0x41, 3], [0x10, 3], [0x11, 3]] },
     { args: '0x41', events: [[0x41, 1], [0x41, 3]] },

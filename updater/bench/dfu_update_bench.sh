@@ -5,6 +5,7 @@
 #   the bootloader wait (one restart wait) + 1000 ms before the worker
 #   + 25 ms after each of the 30 block reports + 3000 ms before the restart
 #   + the finishing wait (one restart wait).
+# Prints one BENCH line (see scripts/bench): best and median of the runs.
 # usage: dfu_update_bench.sh [runs]   (after scripts/build mingw-x86_64)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -17,6 +18,7 @@ printf 'window\npress: 380 200\nbox\ntext: Your device has been successfully upd
   >"$case_dir/expect.txt"
 # 60000 bytes: the sample image repeated.
 cat "$root/updater/sample/firmware.bin" "$root/updater/sample/firmware.bin" >"$case_dir/firmware.bin"
+walls=() prescribed=0
 for run in $(seq "$runs"); do
   out=$("$root/updater/tests/e2e/run_case.sh" "$root/scripts" "$case_dir" "$win/updater/Pellworth-sim.exe" \
     "$win/updater/tests/person.exe" "$work/run$run" "$work/run$run" \
@@ -27,6 +29,8 @@ for run in $(seq "$runs"); do
   restart=$(( major > 6 || minor > 1 ? 5000 : 15000 ))
   prescribed=$(( restart + 1000 + 30 * 25 + 3000 + restart ))
   grep -q "flash of keyboard equals" <<<"$out" || { echo "run $run: the flash does not equal the image" >&2; exit 1; }
-  awk -v w="$wall" -v p="$prescribed" -v r="$run" -v v="$major.$minor" \
-    'BEGIN { printf "run %d: %d ms from click to success box; prescribed waits %d ms (Windows %s); overhead ratio %.3f\n", r, w, p, v, w / p }'
+  walls+=("$wall")
 done
+sorted=($(printf '%s\n' "${walls[@]}" | sort -n))
+printf 'BENCH\tDFU update under Wine\t60000-byte image, click on Update to the success box\tms\t%s\t%s\tthe waits it prescribes\t%s\t%s\tlower\t1.05\n' \
+  "${sorted[0]}" "${sorted[$(( ${#sorted[@]} / 2 ))]}" "$prescribed" "$prescribed"

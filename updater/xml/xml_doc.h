@@ -37,6 +37,8 @@ enum : unsigned {
 
 class CXmlDoc {
  public:
+  static constexpr int kPageBits = 16;  // 65,536 element records per page
+
   CXmlDoc();
   ~CXmlDoc();
   CXmlDoc(const CXmlDoc&) = delete;
@@ -94,7 +96,10 @@ class CXmlDoc {
   bool GrowElements(int size);
   void CloseUnended(XmlParseStack& stack, int& depth, int& parent, int toDepth,
                     const XmlTokenizer* endTag, int endTagStart);
-  XmlElement& Record(int index) const;
+  // Record i is record i & 0xFFFF of page i >> 16.
+  XmlElement& Record(int index) const {
+    return m_ppPages[index >> kPageBits][index & ((1 << kPageBits) - 1)];
+  }
   bool Exists(int index) const { return index >= 0 && index < m_nNextFree; }
 
   XmlString m_strXml;

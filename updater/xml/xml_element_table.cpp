@@ -5,13 +5,9 @@
 #include "xml_doc.h"
 
 namespace {
-constexpr int kPageBits = 16;
+constexpr int kPageBits = CXmlDoc::kPageBits;
 constexpr int kPageRecords = 1 << kPageBits;
 }  // namespace
-
-XmlElement& CXmlDoc::Record(int index) const {
-  return m_ppPages[index >> kPageBits][index & (kPageRecords - 1)];
-}
 
 const XmlElement* CXmlDoc::GetElement(int index) const {
   return Exists(index) ? &Record(index) : nullptr;

@@ -35,6 +35,37 @@ unsigned EndTagBits(int length) {
   return (static_cast<unsigned>(length) & XML_END_TAG_MASK) << XML_END_TAG_SHIFT;
 }
 
+// True when the end tag in the word bounds closes the element of this name: the same name
+// decides at once, anything else goes by the name rules.
+bool ClosesName(const XmlTokenizer& tok, const XmlString& name) {
+  const size_t n = static_cast<size_t>(tok.m_nWordEnd - tok.m_nWordStart + 1);
+  const XmlChar* word = tok.m_pText + tok.m_nWordStart;
+  if (n == name.size() && std::equal(word, word + n, name.data())) return true;
+  return XmlNameMatches(tok, name.c_str());
+}
+
+// The most common node of all, "</name>" right after the text position with the name of the
+// innermost open element, read as the scanner would read it (the name holds no unit that
+// ends a name, so the scanner's name would be the same); false for anything else.
+bool ScanPlainEndTag(XmlTokenizer& tok, XmlNode& node, const XmlString& innermost) {
+  const int s = tok.m_nNext;
+  const XmlChar* t = tok.m_pText + s;
+  const int n = static_cast<int>(innermost.size());
+  if (t[0] != '<' || t[1] != '/') return false;
+  for (int k = 0; k < n; ++k) {
+    if (t[2 + k] != innermost[static_cast<size_t>(k)]) return false;  // stops at the NUL too
+  }
+  if (t[2 + n] != '>') return false;
+  node.m_nType = XML_NODE_END_TAG;
+  node.m_nStart = s;
+  node.m_nLength = n + 3;
+  node.m_nNodeFlags = 0;
+  tok.m_nWordStart = s + 2;
+  tok.m_nWordEnd = s + 1 + n;
+  tok.m_nNext = s + n + 3;
+  return true;
+}
+
 }  // namespace
 
 CXmlDoc::CXmlDoc() { Parse(); }
@@ -67,6 +98,7 @@ bool CXmlDoc::ParseTable() {
     XmlTokenizer tok;
     tok.m_pText = m_strXml.c_str();
     tok.m_nMatchFlags = m_nFlags;
+    tok.m_nTextLength = length;
     const int first = ParseElement(tok);
     Record(0).m_nLength = length;
     if (first < 1) {
@@ -96,7 +128,8 @@ int CXmlDoc::ParseElement(XmlTokenizer& tok) {
   XmlGrowParseStack(stack);
   for (;;) {
     XmlNode& node = stack.m_pNodes[stack.m_nTop];
-    const int type = XmlScanNode(tok, node);
+    const bool plainEnd = depth > 0 && ScanPlainEndTag(tok, node, stack.m_pNodes[depth - 1].m_strName);
+    const int type = plainEnd ? XML_NODE_END_TAG : XmlScanNode(tok, node);
     if (type == XML_NODE_ELEMENT) {
       const int index = m_nNextFree;
       if (index == m_nCapacity) GrowElements(0);
@@ -131,7 +164,7 @@ int CXmlDoc::ParseElement(XmlTokenizer& tok) {
       const int endLength = node.m_nLength;
       int slot = depth - 1;
       int open = parent;
-      while (slot >= 0 && !XmlNameMatches(tok, stack.m_pNodes[slot].m_strName.c_str())) {
+      while (!plainEnd && slot >= 0 && !ClosesName(tok, stack.m_pNodes[slot].m_strName)) {
         --slot;
         open = Record(open).m_nParent;
       }
@@ -139,7 +172,7 @@ int CXmlDoc::ParseElement(XmlTokenizer& tok) {
         XmlElement& element = Record(open);
         element.m_nLength = endStart + endLength - element.m_nStart;
         element.m_nTagLengths = (element.m_nTagLengths & XML_START_TAG_MASK) | EndTagBits(endLength);
-        CloseUnended(stack, depth, parent, slot + 1, &tok, endStart);
+        if (slot + 1 < depth) CloseUnended(stack, depth, parent, slot + 1, &tok, endStart);
         --depth;
         --stack.m_nTop;
         parent = Record(open).m_nParent;

@@ -23,7 +23,8 @@ struct XmlNode {
   int m_nStart = 0;
   int m_nLength = 0;
   int m_nNodeFlags = 0;
-  XmlString m_strName;  // tag name, processing-instruction target or error text
+  XmlString m_strName;  // tag name, processing-instruction target or error text; after a
+                        // text, blanks or an end tag it may still hold an earlier name
 };
 
 // Scans the node at tok.m_nNext into node, moves m_nNext past it and returns its type.

@@ -10,6 +10,8 @@ struct XmlTokenizer {
   int m_nNext = 0;       // where the next scan starts
   const XmlChar* m_pText = nullptr;
   int m_nMatchFlags = 0;  // only XML_FLAG_IGNORE_CASE is read
+  int m_nTextLength = -1;  // units before the terminating NUL when known: scans then read
+                           // the text in blocks
 };
 
 // Reads the next word from m_nNext; false at the end of the text.

@@ -1,5 +1,31 @@
 #include "xml_utf8.h"
 
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Passes over whole groups of bytes below 0x80.
+const unsigned char* SkipAscii(const unsigned char* bytes, const unsigned char* end) {
+#ifdef __SSE2__
+  while (end - bytes >= 16 &&
+         _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))) == 0) {
+    bytes += 16;
+  }
+#endif
+  while (end - bytes >= 8) {
+    uint64_t group;
+    std::memcpy(&group, bytes, sizeof group);
+    if ((group & 0x8080808080808080ull) != 0) break;
+    bytes += 8;
+  }
+  return bytes;
+}
+
+}  // namespace
+
 int XmlDecodeUtf8Char(const unsigned char*& cursor, const unsigned char* end) {
   const unsigned lead = *cursor++;
   if (lead < 0x80) return static_cast<int>(lead);
@@ -53,7 +79,7 @@ void XmlEncodeUtf8Char(uint32_t codePoint, unsigned char* buffer, int& count) {
 }
 
 bool XmlIsUtf8(const unsigned char* bytes, const unsigned char* end) {
-  while (bytes < end) {
+  while ((bytes = SkipAscii(bytes, end)) < end) {
     if (*bytes < 0x80) {
       ++bytes;
     } else if (XmlDecodeUtf8Char(bytes, end) < 0) {

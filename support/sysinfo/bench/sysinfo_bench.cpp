@@ -1,7 +1,8 @@
 // Benchmark (not a test): one refresh of the device table from the stand-in SDK for a
-// machine of 8 devices x 13 sensor classes x 16 readings, then, in a Node 10 child on the
-// same machine, GetDeviceInfo() and the longest wait of a script call while the poll
-// thread refreshes back to back. Ratios are against the refresh measured in this run.
+// machine of 8 devices x 13 sensor classes x 16 readings beside the same SDK calls made
+// directly without a table, rounds interleaved; then, in Node 10 children on the same
+// machine, GetDeviceInfo() and the waits of script calls while the poll thread refreshes back
+// to back, against one refresh measured in this run. Prints BENCH lines (see scripts/bench).
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -35,19 +36,46 @@ std::string Scenario() {
   return text + "cores 8 8\nmemory 32768 2400\n";
 }
 
-double MedianRefreshMs(sysinfo::CpuidProvider& provider, int rounds) {
-  std::vector<double> times;
-  sysinfo::DeviceTable devices;
+struct Stats {
+  double best, median;
+};
+
+Stats Summarise(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v.front(), v[v.size() / 2]};
+}
+
+double Ms(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One refresh as the poll thread makes it.
+double RefreshMs(sysinfo::CpuidProvider& provider, sysinfo::DeviceTable& devices) {
   std::string core_text;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    provider.Refresh();
-    provider.GetCoreCountText(core_text);
-    sysinfo::UpdateDeviceTable(provider, devices);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  const auto start = std::chrono::steady_clock::now();
+  provider.Refresh();
+  provider.GetCoreCountText(core_text);
+  sysinfo::UpdateDeviceTable(provider, devices);
+  return Ms(start);
+}
+
+// The same provider calls in the same order, their answers dropped.
+double DirectCallsMs(sysinfo::CpuidProvider& provider) {
+  std::string text;
+  sysinfo::SensorInfo info;
+  const auto start = std::chrono::steady_clock::now();
+  provider.Refresh();
+  provider.GetCoreCountText(text);
+  for (int32_t device = 0; device < provider.GetDeviceCount(); ++device) {
+    if (provider.GetSensorCount(device, sysinfo::kAllSensorClasses) <= 0) continue;
+    provider.GetDeviceName(device, text);
+    provider.GetDeviceClass(device);
+    for (const int32_t sensor_class : sysinfo::kRefreshClasses) {
+      const int32_t count = provider.GetSensorCount(device, sensor_class);
+      for (int32_t sensor = 0; sensor < count; ++sensor) provider.GetSensorInfo(device, sensor, sensor_class, info);
+    }
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return Ms(start);
 }
 
 // Runs the script-call part in Node 10; its JSON line, or empty.
@@ -93,29 +121,39 @@ int main() {
     std::fprintf(stderr, "the stand-in SDK did not start\n");
     return 1;
   }
-  const double refresh_ms = MedianRefreshMs(provider, 200);
+  std::vector<double> refresh, direct;
+  sysinfo::DeviceTable devices;
+  for (int i = 0; i < 200; ++i) {
+    refresh.push_back(RefreshMs(provider, devices));
+    direct.push_back(DirectCallsMs(provider));
+  }
   provider.Close();
-  const std::string script = RunScriptCalls();
+  const Stats one_refresh = Summarise(refresh);
+  std::vector<double> info_ms, wait_ms, longest_ms, idle_longest_ms;
+  for (int run = 0; run < 3; ++run) {
+    const std::string script = RunScriptCalls();
+    if (script.empty()) {
+      std::fprintf(stderr, "the Node 10 part failed\n");
+      return 1;
+    }
+    const size_t polling = script.find("\"polling\"");
+    info_ms.push_back(Field(script, "getDeviceInfoMs"));
+    wait_ms.push_back(Field(script, "p999", polling));
+    longest_ms.push_back(Field(script, "longest", polling));
+    idle_longest_ms.push_back(Field(script, "longest", script.find("\"idle\"")));
+  }
   std::filesystem::current_path(folder.parent_path());
   std::filesystem::remove_all(folder);
-  if (script.empty()) {
-    std::fprintf(stderr, "the Node 10 part failed\n");
-    return 1;
-  }
-  const double info_ms = Field(script, "getDeviceInfoMs");
-  std::printf("8 devices x 13 classes x 16 readings (1664 sensor reports per refresh)\n");
-  std::printf("RefreshDevices, median of 200:          %8.3f ms\n", refresh_ms);
-  std::printf("GetDeviceInfo(), median of 200:         %8.3f ms  (%.2f x one refresh)\n", info_ms,
-              info_ms / refresh_ms);
-  std::printf("script-call waits over 2 s each:        longest, 99.9th percentile, calls\n");
-  for (const char* phase : {"idle", "polling"}) {
-    const size_t at = script.find(std::string("\"") + phase + "\"");
-    const double longest = Field(script, "longest", at);
-    const double p999 = Field(script, "p999", at);
-    std::printf("  %-8s %s %8.3f ms (%6.2f x refresh), %6.3f ms (%5.2f x refresh), %d\n", phase,
-                phase[0] == 'i' ? "no refreshes:    " : "at interval 0:   ", longest,
-                longest / refresh_ms, p999, p999 / refresh_ms,
-                static_cast<int>(Field(script, "calls", at)));
-  }
+  const auto line = [](const char* name, Stats ours, const char* partner, Stats theirs) {
+    std::printf("BENCH\tOstrafen\t%s\tms\t%.3f\t%.3f\t%s\t%.3f\t%.3f\tlower\t-\n", name, ours.best, ours.median,
+                partner, theirs.best, theirs.median);
+  };
+  line("refresh of 8 devices x 13 classes x 16 readings", one_refresh, "the same SDK calls made directly",
+       Summarise(direct));
+  line("GetDeviceInfo() in Node 10", Summarise(info_ms), "one refresh", one_refresh);
+  line("script call wait while polling at interval 0, 99.9th percentile", Summarise(wait_ms), "one refresh",
+       one_refresh);
+  line("longest script call wait while polling", Summarise(longest_ms), "longest pause of the same loop idle",
+       Summarise(idle_longest_ms));
   return 0;
 }
