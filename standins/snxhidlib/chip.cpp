@@ -79,11 +79,12 @@ Chip::Chip(const std::string& path) : m_folder(path.substr(0, path.find_last_of(
 }
 
 void Chip::Log(const std::string& line) {
-  std::lock_guard<std::mutex> lock(m_logLock);
-  FILE* file = std::fopen((m_folder + "snxhidlib.log").c_str(), "ab");
-  if (!file) return;
-  std::fprintf(file, "%s\n", line.c_str());
-  std::fclose(file);
+  ::AcquireSRWLockExclusive(&m_logLock);
+  if (FILE* file = std::fopen((m_folder + "snxhidlib.log").c_str(), "ab")) {
+    std::fprintf(file, "%s\n", line.c_str());
+    std::fclose(file);
+  }
+  ::ReleaseSRWLockExclusive(&m_logLock);
 }
 
 bool Chip::SetPassword(const std::string& password) {
@@ -183,15 +184,22 @@ DWORD WINAPI Chip::Download(LPVOID chip) {
   return 0;
 }
 
-// The download thread: the progress follows the time until 100 (or stays at the stall).
+// The download thread: the progress follows the time until 100, or stays at the stall (for
+// ever, or for stall_ms and then on to the end).
 void Chip::RunDownload() {
   constexpr DWORD kStepMs = 10;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point stalled{};
   for (;;) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_started).count();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_started).count();
     int percent = m_scenario.isp_ms ? static_cast<int>(std::min<long long>(100, ms * 100 / m_scenario.isp_ms)) : 100;
-    if (m_scenario.stall_at >= 0) percent = std::min(percent, m_scenario.stall_at);
+    if (m_scenario.stall_at >= 0 && percent >= m_scenario.stall_at) {
+      if (stalled == Clock::time_point{}) stalled = Clock::now();
+      bool over = m_scenario.stall_ms >= 0 && Clock::now() - stalled >= std::chrono::milliseconds(m_scenario.stall_ms);
+      percent = over ? 100 : m_scenario.stall_at;
+    }
     m_position = percent;
-    if (percent >= 100 && m_scenario.stall_at < 0) break;
+    if (percent >= 100) break;
     ::Sleep(kStepMs);
   }
   m_code = m_scenario.result;

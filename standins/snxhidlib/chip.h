@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -72,7 +71,8 @@ class Chip {
   std::chrono::steady_clock::time_point m_started;
   HANDLE m_thread = nullptr;       // the running download
   std::atomic<int> m_position{0};  // its progress in percent
-  std::mutex m_logLock;            // the download thread logs too
+  SRWLOCK m_logLock = SRWLOCK_INIT;  // the download thread logs too (no run-time library lock
+                                     // on that thread: the library may be unloaded after it)
 };
 
 }  // namespace snxsim
