@@ -12,6 +12,14 @@ else()
   set(ORVEL_RUNS_HERE OFF)
 endif()
 
+# The updater ships as a 32-bit program: a folder that calls this runs its tests on the i686
+# build as well, under the 32-bit Wine (scripts/wine-run picks it for PE32 programs).
+macro(orvel_tests_run_on_i686)
+  if(WIN32 AND CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+    set(ORVEL_RUNS_HERE ON)
+  endif()
+endmacro()
+
 if(WIN32)
   # Windows programs run under Wine; the runner prints their output and returns their exit code.
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ORVEL_SCRIPTS}/wine-run --prefix ${ORVEL_WINEPREFIX})

@@ -109,10 +109,13 @@ TEST(MonitorState, ALongerIntervalAppliesFromTheNextWait) {
   const Started started = Start(state);
   ASSERT_TRUE(Eventually([&] { return started.life->refreshes == 2; }));
   state.SetInterval(support::kWaitForever);
+  // Counted after the change: a test thread held up past the wait in progress sees the
+  // refresh that ended it, and the change then falls into the next wait.
+  const int at_change = started.life->refreshes;
   // The wait in progress still ends after 150 ms; then the poll thread waits for ever.
-  EXPECT_TRUE(Eventually([&] { return started.life->refreshes == 3; }));
+  EXPECT_TRUE(Eventually([&] { return started.life->refreshes == at_change + 1; }));
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(started.life->refreshes, 3);
+  EXPECT_EQ(started.life->refreshes, at_change + 1);
 }
 
 TEST(MonitorState, DestroyedWhilePollingItEndsTheThreadThenClosesAndDeletesTheProvider) {
