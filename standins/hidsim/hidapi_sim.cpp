@@ -1,6 +1,7 @@
 // The hidapi functions the updater calls, over the simulated bus.
 #include <hidapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -11,6 +12,7 @@
 struct hid_device_ {
   uint32_t handle;
   uint16_t feature_length;
+  uint16_t input_length;
 };
 
 namespace {
@@ -67,7 +69,7 @@ HID_API_EXPORT hid_device* HID_API_CALL hid_open_path(const char* path) {
   uint32_t handle = bus.Open(path);
   hidsim::InterfaceInfo info;
   if (!handle || !bus.Describe(handle, &info)) return nullptr;
-  return new hid_device{handle, info.spec.feature_length};
+  return new hid_device{handle, info.spec.feature_length, info.spec.input_length};
 }
 
 void HID_API_EXPORT HID_API_CALL hid_close(hid_device* dev) {
@@ -88,7 +90,14 @@ int HID_API_EXPORT HID_API_CALL hid_send_feature_report(hid_device* dev, const u
 int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char* data, size_t length,
                                                  int milliseconds) {
   if (!dev || !data) return -1;
-  return hidsim::SharedBus().ReadInput(dev->handle, data, length, milliseconds);
+  // Like hidapi: the whole report is read into a buffer of its own, and as much of it as
+  // fits is handed over.
+  std::vector<uint8_t> report(std::max<size_t>(dev->input_length, length));
+  int n = hidsim::SharedBus().ReadInput(dev->handle, report.data(), report.size(), milliseconds);
+  if (n <= 0) return n;
+  size_t copied = std::min(length, static_cast<size_t>(n));
+  std::memcpy(data, report.data(), copied);
+  return static_cast<int>(copied);
 }
 
 }  // extern "C"

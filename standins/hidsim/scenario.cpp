@@ -119,7 +119,13 @@ bool ParseAckLate(const std::string& value, Faults* faults) {
   return true;
 }
 
+bool ParseReplug(const std::string& value, Faults* faults) {
+  std::vector<std::string> words = Words(value);
+  return words.size() == 2 && ParseMs(words[0], &faults->replug_ms, false) && ParseU16(words[1], &faults->replug_version);
+}
+
 bool ApplyFault(const std::string& key, const std::string& value, Faults* faults) {
+  if (key == "replug") return ParseReplug(value, faults);
   if (key == "refuse_clear") return ParseCount(value, &faults->refuse_clear);
   if (key == "ack_late") return ParseAckLate(value, faults);
   if (key == "start_status") {

@@ -33,6 +33,8 @@
 //                                          after 300 ms
 //   disconnect = 5 300                     leave the bus when block 5 comes and come back
 //                                          after 300 ms with its state (or: never)
+//   replug = 2500 0x1024                   leave the bus 2500 ms after the load, by itself, and
+//                                          arrive again return_ms later with that version
 //   no_return = bootloader                 never arrives again in that mode
 //   boots_to = bootloader                  the flashed image does not start
 //   install_pending_ms = 2500              a driver installation is pending this long
@@ -83,6 +85,8 @@ struct Faults {
   int refuse_clear = 0;         // clear reports to refuse (kAlways: every one)
   int start_status = -1;        // -1: the device answers the start report with status 1
   std::map<int, int> ack_late;  // block -> milliseconds until the first send is acknowledged
+  int replug_ms = kNever;       // leaves by itself this long after the load
+  uint16_t replug_version = 0;  // and arrives again with this version
 };
 
 struct DeviceSpec {

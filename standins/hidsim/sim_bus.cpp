@@ -29,7 +29,7 @@ void Bus::Load(const Scenario& scenario) {
   std::lock_guard<std::mutex> lock(m_lock);
   m_devices.clear();
   for (const DeviceSpec& spec : scenario.devices) {
-    m_devices.push_back(Device{spec, 0, true, nullptr, Clock::time_point{}});
+    m_devices.push_back(Device{spec, 0, true, false, nullptr, Clock::time_point{}});
   }
   for (Device& device : m_devices) device.protocol = MakeProtocolDevice(device.spec);
   m_open.clear();
@@ -38,6 +38,13 @@ void Bus::Load(const Scenario& scenario) {
   ++m_loads;
   m_start = Clock::now();
   Note("load " + std::to_string(m_devices.size()) + " device(s)");
+  for (size_t d = 0; d < m_devices.size(); ++d) {
+    const DeviceSpec& spec = m_devices[d].spec;
+    if (spec.faults.replug_ms == kNever) continue;
+    m_devices[d].replugging = true;
+    Schedule(spec.faults.replug_ms, d, Event::Kind::leave, spec.mode);
+    Schedule(spec.faults.replug_ms + spec.return_ms, d, Event::Kind::arrive, spec.mode);
+  }
   m_changed.notify_all();
 }
 
@@ -164,7 +171,7 @@ bool Bus::SetFeature(uint32_t handle, const uint8_t* report, size_t length) {
     Note(head + "refused: the interface has no feature report");
     return false;
   }
-  if (length < expected) {
+  if (length != expected) {  // the HID stack takes a feature report of exactly its length
     Note(head + "refused: " + std::to_string(length) + " bytes, the report has " + std::to_string(expected));
     return false;
   }
@@ -239,6 +246,10 @@ void Bus::Arrive(size_t index, Mode mode) {
   if (mode == Mode::normal && device.protocol && device.protocol->ImageValid() && device.spec.new_version) {
     device.spec.version = device.spec.new_version;
   }
+  if (device.replugging) {
+    device.replugging = false;
+    device.spec.version = device.spec.faults.replug_version;
+  }
   device.attached = true;
   ++device.generation;
   int pending = device.spec.faults.install_pending_ms;
@@ -303,6 +314,16 @@ void Bus::Timeline() {
 
 int Bus::ReadInput(uint32_t handle, uint8_t* buffer, size_t length, int timeoutMs) {
   std::unique_lock<std::mutex> lock(m_lock);
+  if (const OpenInterface* open = Find(handle)) {
+    // A read into a buffer shorter than the input report fails, as it does on the HID stack.
+    const Device& device = m_devices[open->device];
+    size_t report = device.spec.Current().interfaces[open->interface].input_length;
+    if (length < report) {
+      Note("read " + device.spec.name + " #" + std::to_string(open->interface) + ": refused: " +
+           std::to_string(length) + " bytes, the input report has " + std::to_string(report));
+      return -1;
+    }
+  }
   auto ready = [&] {
     const OpenInterface* open = Find(handle);
     return !open || open->cancelled || !open->input.empty();

@@ -63,14 +63,15 @@ class Bus {
   // The interface behind an open handle; false when the handle is closed or stale.
   bool Describe(uint32_t handle, InterfaceInfo* info) const;
 
-  // Hands a feature report (report id first) to the device. Refused when the handle is
-  // not open, the report is shorter than the interface's feature report or has report id
-  // 0, or the device does not take it; a longer report is cut to the feature length.
+  // Hands a feature report (report id first) to the device. Refused (and noted in the
+  // journal) when the handle is not open, the report's length is not the interface's
+  // feature report length, its report id is 0, or the device does not take it.
   bool SetFeature(uint32_t handle, const uint8_t* report, size_t length);
 
   // Waits for the next input report of the interface: its length (at most length bytes
   // copied), 0 when none came within timeoutMs (negative: wait without limit), -1 when
-  // the handle is closed, stale or the read was cancelled.
+  // the handle is closed, stale or the read was cancelled, and at once (noted in the
+  // journal) when length is shorter than the interface's input report.
   int ReadInput(uint32_t handle, uint8_t* buffer, size_t length, int timeoutMs);
   // The device sends an input report on one of its interfaces: every open handle of that
   // interface receives it.
@@ -93,6 +94,7 @@ class Bus {
     DeviceSpec spec;
     int generation = 0;  // changes when the device leaves or arrives
     bool attached = true;
+    bool replugging = false;  // left by itself; arrives with the replug version
     std::unique_ptr<ProtocolDevice> protocol;
     Clock::time_point installUntil;
   };

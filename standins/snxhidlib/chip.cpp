@@ -79,10 +79,12 @@ Chip::Chip(const std::string& path) : m_folder(path.substr(0, path.find_last_of(
 }
 
 void Chip::Log(const std::string& line) {
-  FILE* file = std::fopen((m_folder + "snxhidlib.log").c_str(), "ab");
-  if (!file) return;
-  std::fprintf(file, "%s\n", line.c_str());
-  std::fclose(file);
+  ::AcquireSRWLockExclusive(&m_logLock);
+  if (FILE* file = std::fopen((m_folder + "snxhidlib.log").c_str(), "ab")) {
+    std::fprintf(file, "%s\n", line.c_str());
+    std::fclose(file);
+  }
+  ::ReleaseSRWLockExclusive(&m_logLock);
 }
 
 bool Chip::SetPassword(const std::string& password) {
@@ -156,38 +158,71 @@ int Chip::DeviceCount(uint16_t vendorId, uint16_t productId) const {
 }
 
 bool Chip::Start() {
+  if (m_running) return false;
   m_running = true;
   m_finished = false;
   m_started = std::chrono::steady_clock::now();
   m_code = 0;
+  m_position = 0;
   if (!m_password || m_chip.empty() || !m_loaded) {
     m_code = kNotForThisDevice;
   } else if (m_mask == 0 || DeviceCount(m_vendorId, m_productId) == 0) {
     m_code = kCantFindDevice;
+  } else {
+    m_thread = ::CreateThread(nullptr, 0, &Chip::Download, this, 0, nullptr);
+    if (m_thread) return true;
+    m_code = m_scenario.result;
+    Finish();
   }
-  if (m_code) Finish();
+  m_running = false;
+  m_finished = true;
   return true;
+}
+
+DWORD WINAPI Chip::Download(LPVOID chip) {
+  static_cast<Chip*>(chip)->RunDownload();
+  return 0;
+}
+
+// The download thread: the progress follows the time until 100, or stays at the stall (for
+// ever, or for stall_ms and then on to the end).
+void Chip::RunDownload() {
+  constexpr DWORD kStepMs = 10;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point stalled{};
+  for (;;) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_started).count();
+    int percent = m_scenario.isp_ms ? static_cast<int>(std::min<long long>(100, ms * 100 / m_scenario.isp_ms)) : 100;
+    if (m_scenario.stall_at >= 0 && percent >= m_scenario.stall_at) {
+      if (stalled == Clock::time_point{}) stalled = Clock::now();
+      bool over = m_scenario.stall_ms >= 0 && Clock::now() - stalled >= std::chrono::milliseconds(m_scenario.stall_ms);
+      percent = over ? 100 : m_scenario.stall_at;
+    }
+    m_position = percent;
+    if (percent >= 100) break;
+    ::Sleep(kStepMs);
+  }
+  m_code = m_scenario.result;
+  Finish();
 }
 
 int Chip::Progress() {
   if (!m_running) return m_finished ? 100 : 0;
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_started).count();
-  int percent = m_scenario.isp_ms ? static_cast<int>(std::min<long long>(100, ms * 100 / m_scenario.isp_ms)) : 100;
-  if (m_scenario.stall_at >= 0) percent = std::min(percent, m_scenario.stall_at);
-  return percent;
+  return m_position;
 }
 
 bool Chip::Finished() {
-  if (m_running && m_scenario.stall_at < 0 && Progress() >= 100) {
-    m_code = m_scenario.result;
-    Finish();
+  if (m_running && ::WaitForSingleObject(m_thread, 0) == WAIT_OBJECT_0) {
+    ::CloseHandle(m_thread);
+    m_thread = nullptr;
+    m_running = false;
+    m_finished = true;
   }
   return m_finished;
 }
 
+// The devices are programmed when the download succeeded.
 void Chip::Finish() {
-  m_running = false;
-  m_finished = true;
   if (m_code != 0) return;
   for (size_t device = 0; device < 32; ++device) {
     if (m_mask & (1u << device)) WriteFlash(device);

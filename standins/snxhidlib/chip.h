@@ -1,8 +1,17 @@
 // The simulated SONiX chip and its ISP download, as the stand-in library's exports see
 // it: the settings the host made, the loaded image, the selected devices and the download
 // that runs over time once started. Every call is written to the call log.
+//
+// The download runs on a thread of the library, as the chip maker's does: it advances the
+// progress with time and at 100 programs the selected devices and ends. The library reports
+// the end only once that thread has ended, so a host that unloads the library then unloads
+// no running code, while a host that unloads it during a download (one that stalled, say)
+// pulls the code from under the running thread and the process goes down.
 #pragma once
 
+#include <windows.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +49,8 @@ class Chip {
   uint32_t ErrorCode() const { return m_code; }
 
  private:
+  static DWORD WINAPI Download(LPVOID chip);
+  void RunDownload();
   void Finish();
   void WriteFlash(size_t device);
 
@@ -54,10 +65,14 @@ class Chip {
   std::vector<uint8_t> m_image;
   bool m_loaded = false;
   uint32_t m_mask = 0;
-  bool m_running = false;
+  bool m_running = false;   // started, its end not yet seen (the host's calls)
   bool m_finished = false;
-  uint32_t m_code = 0;
+  std::atomic<uint32_t> m_code{0};
   std::chrono::steady_clock::time_point m_started;
+  HANDLE m_thread = nullptr;       // the running download
+  std::atomic<int> m_position{0};  // its progress in percent
+  SRWLOCK m_logLock = SRWLOCK_INIT;  // the download thread logs too (no run-time library lock
+                                     // on that thread: the library may be unloaded after it)
 };
 
 }  // namespace snxsim

@@ -60,6 +60,11 @@ bool Apply(const std::string& key, const std::string& value, Scenario* s) {
     s->stall_at = static_cast<int>(n);
     return true;
   }
+  if (key == "stall_ms") {
+    if (!Number(value, 3600000, &n)) return false;
+    s->stall_ms = static_cast<int>(n);
+    return true;
+  }
   if (key == "checksum") {
     if (!Number(value, 0xFFFFFFFF, &n)) return false;
     s->checksum = static_cast<int64_t>(n);

@@ -9,6 +9,7 @@
 //   isp_ms = 1500              how long a download takes
 //   result = 0                 the code of a finished download (0 success; any 32-bit value)
 //   stall_at = 40              the download stops at this progress and never finishes
+//   stall_ms = 1500            ... or stands still that long there, then runs to its end
 //   fail = SetVendorID         that function answers false (SetPassword, SetChipName,
 //                              SetVendorID, SetProductID, SetCodeSecurity, LoadSN8FileData,
 //                              LoadBuffer, LoadBinBuffer, LoadHexBuffer)
@@ -33,6 +34,7 @@ struct Scenario {
   int isp_ms = 1000;
   uint32_t result = 0;
   int stall_at = -1;
+  int stall_ms = -1;  // -1: the stall lasts for ever
   std::set<std::string> fail;
   int64_t checksum = -1;  // -1: the image's own
 };

@@ -1,8 +1,8 @@
 #include "pellworth_dlg.h"
 
-#include "../hid/transfer_methods.h"
+#include "../transfer/transfer_methods.h"
 #include "config.h"
-#include "label_text.h"
+#include "../skin/label_text.h"
 #include "log_writer.h"
 #include "version_text.h"
 

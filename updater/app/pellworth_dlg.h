@@ -35,8 +35,9 @@ class CPellworthDlg : public CDialogEx {
   int m_nPidBoot = 0;
   int m_nUsagePageBoot = 0;
   int m_nUsageBoot = 0;
-  int m_nCurVid = 0;
-  int m_nCurPid = 0;
+  // Written by the device search (UI thread), read by the Intel-HEX transfer (worker).
+  std::atomic<int> m_nCurVid{0};
+  std::atomic<int> m_nCurPid{0};
   int m_bSetDefault = 0;
   int m_nDefaultLength = 0;
   int m_nProgress = 0;

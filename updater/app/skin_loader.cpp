@@ -8,7 +8,7 @@
 #include "../skin/skin_bitmap.h"
 #include "../skin/skin_entry.h"
 #include "config.h"
-#include "label_text.h"
+#include "../skin/label_text.h"
 #include "log_writer.h"
 #include "pellworth_dlg.h"
 #include "xml_doc.h"
@@ -30,7 +30,9 @@ class SkinFile {
       return;
     }
     if (!m_doc.Parse()) {
-      Report(L"the file is not well-formed XML; its keys may be missing or wrong.");
+      // No element table at all: memory ran out, as for a file that cannot be read.
+      Report(m_doc.GetElementCount() == 0 ? L"the file cannot be read."
+                                          : L"the file is not well-formed XML; its keys may be missing or wrong.");
       return;
     }
     m_bWellFormed = true;

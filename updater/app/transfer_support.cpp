@@ -5,7 +5,8 @@
 
 #include "../framework/application.h"
 #include "config.h"
-#include "label_text.h"
+#include "../skin/label_text.h"
+#include "../skin/progress_bar.h"
 #include "log_writer.h"
 #include "pellworth_dlg.h"
 #include "update_plan.h"
@@ -52,16 +53,22 @@ void ForgetDevice() {
   g_pMainDlg->m_hDevice = nullptr;
 }
 
-void FailUpdate(const CString& text) {
-  // Once the window is gone (closed during the transfer) the box has no owner: the user
-  // still learns that the update failed.
+namespace {
+// The box that ends an update, owned by the dialog. Once the window is gone (closed during
+// the transfer) the box has no owner: the user still learns how the update ended.
+void ShowEndBox(const CString& text) {
   HWND owner = ::IsWindow(g_targets.dialog) ? g_targets.dialog : nullptr;
   if (!::MessageBoxW(owner, text, g_strTitle, MB_OK) && owner) ::MessageBoxW(nullptr, text, g_strTitle, MB_OK);
+}
+}  // namespace
+
+void FailUpdate(const CString& text) {
+  ShowEndBox(text);
   ::PostMessageW(g_targets.dialog, WM_CLOSE, 0, 0);
 }
 
 void SucceedUpdate() {
-  ::MessageBoxW(g_targets.dialog, L"Your device has been successfully updated.", g_strTitle, MB_OK);
+  ShowEndBox(L"Your device has been successfully updated.");
   ::PostMessageW(g_targets.dialog, WM_CLOSE, 0, 0);
 }
 

@@ -2,7 +2,7 @@
 // thread and the worker that runs one transfer method.
 #include <vector>
 
-#include "../hid/transfer_methods.h"
+#include "../transfer/transfer_methods.h"
 #include "config.h"
 #include "log_writer.h"
 #include "pellworth_dlg.h"
@@ -86,11 +86,28 @@ void Finish(CPellworthDlg& dlg) {
   ::MessageBoxW(dlg.m_hWnd, L"Your device has been successfully updated.", g_strTitle, MB_OK);
   ::PostQuitMessage(0);
 }
+
+// The firmware file checked before the device is asked for anything, so that a file the
+// method would refuse leaves the device in normal mode. The methods check it again.
+bool FirmwareFileUsable() {
+  switch (SelectTransferMethod(g_strFwType.str(), g_strFwExt.str())) {
+    case TransferMethod::kSnxIsp:
+      return true;  // the ISP library reads and checks the file itself
+    case TransferMethod::kMerrowBin:
+      return CheckFirmware_MERROWBIN();
+    case TransferMethod::kNxpHex:
+      return CheckFirmware_NXPHEX();
+    case TransferMethod::kDfuBin:
+      return CheckFirmware_DFUBIN();
+  }
+  return false;
+}
 }  // namespace
 
 void CPellworthDlg::StartUpdate() {
   m_btnUpdate.EnableWindow(FALSE);
   CaptureUpdateTargets(*this);
+  if (!FirmwareFileUsable()) return;
   StartPlan plan = PlanStart(g_strFwType.str(), g_strIcName.str(), m_bInBootloader);
   if (plan.direct) {
     m_nProgress = 0;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "../app/label_text.h"
+#include "label_text.h"
 #include "skin_bitmap.h"
 
 namespace {
@@ -26,15 +26,21 @@ LRESULT XLabel::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   } else if (message == WM_LABEL_TEXT) {
     // Null empties the label; a block that PostLabelText did not hand out is ignored.
     if (!lparam) {
-      m_strText.Empty();
-      Invalidate();
+      ShowText(L"");
     } else if (wchar_t* text = TakeLabelText(lparam)) {
-      m_strText = text;
+      ShowText(text);
       std::free(text);
-      Invalidate();
     }
   }
   return CWnd::DefWindowProc(message, wparam, lparam);
+}
+
+void XLabel::ShowText(const wchar_t* text) {
+  m_strText = text;
+  // The window text follows the label's text, so that other programs (a screen reader, the
+  // test driver) can read what the label shows.
+  ::SetWindowTextW(m_hWnd, text);
+  Invalidate();
 }
 
 LRESULT XLabel::OnPaint(WPARAM, LPARAM) {

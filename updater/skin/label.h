@@ -23,4 +23,7 @@ class XLabel : public CWnd {
   LRESULT OnNcHitTest(WPARAM, LPARAM) { return HTTRANSPARENT; }
   LRESULT OnPaint(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  void ShowText(const wchar_t* text);
 };

@@ -1,6 +1,5 @@
 #include "progress_bar.h"
 
-#include "../app/label_text.h"
 #include "skin_bitmap.h"
 
 BEGIN_MESSAGE_MAP(XProgressBar, CWnd)

@@ -8,6 +8,8 @@
 #include "../framework/gdi.h"
 #include "../framework/window.h"
 
+constexpr UINT WM_PROGRESS_POS = WM_USER;  // wParam: position 0..100
+
 // Pixels of fill for a bar width pixels wide at pos percent: pos clamped to 0..100, then
 // (pos / 100) * width in single precision, truncated (53 % of 100 pixels fills 52).
 int ProgressFillWidth(int width, int pos);

@@ -54,7 +54,9 @@ class CXmlDoc {
 #endif
 
   // Rebuilds the element table from the text; true for a well-formed document with exactly
-  // one top-level element. The table is built from whatever could be read either way.
+  // one top-level element. The table is built from whatever could be read either way; when
+  // memory runs out it holds no element at all (GetElementCount() 0) and the status ends
+  // with XmlOutOfMemoryText().
   bool Parse();
 
   // Navigation: no parent, current or child element.
@@ -89,6 +91,7 @@ class CXmlDoc {
   const XmlElement* GetElement(int index) const;
 
  private:
+  bool ParseTable();
   int ParseElement(XmlTokenizer& tok);
   bool GrowElements(int size);
   void CloseUnended(XmlParseStack& stack, int& depth, int& parent, int toDepth,

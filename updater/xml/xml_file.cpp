@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <cstdint>
 #include <vector>
 
@@ -13,40 +14,20 @@
 #include "xml_sniffer.h"
 #include "xml_utf8.h"
 
-const XmlBom XmlBomTable[3] = {
-    {{0xEF, 0xBB, 0xBF}, 3, L"UTF-8", XML_FLAG_UTF8_BOM},
-    {{0xFF, 0xFE, 0}, 2, L"UTF-16LE", XML_FLAG_UTF16LE},
-    {{0xFE, 0xFF, 0}, 2, L"UTF-16BE", XML_FLAG_UTF16BE},
-};
-
 namespace {
 
 constexpr int kSniffBytes = 1024;
-constexpr int kBomFlags = XML_FLAG_UTF8_BOM | XML_FLAG_UTF16LE | XML_FLAG_UTF16BE;
 constexpr int kModeFlags = XML_FLAG_READ | XML_FLAG_WRITE | XML_FLAG_APPEND;
 
-XmlString Counted(const wchar_t* format, int number) {
-  wchar_t text[64];
-  swprintf(text, 64, format, number);
-  return text;
-}
-
-void SetEncodingStatus(XmlFileInfo& info, bool bom) {
-  if (info.m_strEncodingName.empty()) return;
-  info.m_strReadStatus = info.m_strEncodingName + (bom ? L" BOM +" : L"") + L" ";
-}
-
-// The declared encoding in the first bytes of a file without a byte-order mark.
-XmlString SniffBytes(const std::vector<unsigned char>& bytes) {
-  std::vector<wchar_t> text(bytes.size() + 1, 0);
+// The system's converters behind the portable byte handling.
+int SystemToUtf16(const XmlString& sourceName, const void* source, int count, XmlChar* destination, int room) {
   XmlConversion conv;
   conv.m_strTargetName = L"UTF-16";
-  conv.m_strSourceName = L"UTF-8";
-  conv.m_pSource = bytes.data();
-  conv.m_nSourceUnits = static_cast<int>(bytes.size());
-  conv.m_nResultUnits = static_cast<int>(bytes.size());
-  XmlConvertText(conv, text.data());
-  return XmlSniffEncoding(text.data());
+  conv.m_strSourceName = sourceName;
+  conv.m_pSource = source;
+  conv.m_nSourceUnits = count;
+  conv.m_nResultUnits = room;
+  return XmlConvertText(conv, destination);
 }
 
 bool OpenForWriting(XmlFileInfo& info) {
@@ -68,7 +49,7 @@ bool OpenForWriting(XmlFileInfo& info) {
       info.m_nUnitSize = 2;
       info.m_strEncodingName = bom.m_pszName;
     }
-    SetEncodingStatus(info, true);
+    XmlSetEncodingStatus(info, true);
     break;
   }
   return true;
@@ -116,25 +97,7 @@ bool XmlOpenFile(XmlFileInfo& info, const wchar_t* path) {
     info.m_pFile.reset();
     return false;
   }
-  info.m_nOpenFlags &= ~kBomFlags;
-  info.m_nUnitSize = 1;
-  int bomLength = 0;
-  for (const XmlBom& bom : XmlBomTable) {
-    if (bom.m_nLength <= n && std::equal(bom.m_bytes, bom.m_bytes + bom.m_nLength, bytes.begin())) {
-      info.m_nOpenFlags |= bom.m_nFlag;
-      info.m_nFileBytes -= bom.m_nLength;
-      if (bom.m_nLength == 2) info.m_nUnitSize = 2;
-      info.m_strEncodingName = bom.m_pszName;
-      bomLength = bom.m_nLength;
-      break;
-    }
-  }
-  _fseeki64(file, bomLength, SEEK_SET);
-  if (bomLength == 0) {
-    info.m_strEncodingName = SniffBytes(bytes);
-    if (info.m_strEncodingName.empty() && bytes[0] == '<') info.m_strEncodingName = L"UTF-8";
-  }
-  SetEncodingStatus(info, bomLength != 0);
+  _fseeki64(file, XmlExamineFileStart(info, bytes.data(), n, SystemToUtf16), SEEK_SET);
   return true;
 }
 
@@ -144,24 +107,7 @@ bool XmlReadBytes(void* buffer, XmlFileInfo& info) {
     info.m_strReadStatus = XmlLastErrorText();
     return false;
   }
-  int units = info.m_nBytesToRead / info.m_nUnitSize;  // a trailing odd byte of UTF-16 is dropped
-  info.m_strReadStatus = Counted(L"length %d ", units);
-  int kept = 0;
-  if (info.m_nUnitSize == 2) {
-    auto* wide = static_cast<uint16_t*>(buffer);
-    kept = static_cast<int>(std::remove(wide, wide + units, uint16_t{0}) - wide);
-  } else {
-    auto* narrow = static_cast<unsigned char*>(buffer);
-    kept = static_cast<int>(std::remove(narrow, narrow + units, 0) - narrow);
-  }
-  if (kept != units) info.m_strReadStatus += Counted(L"(%d nulls removed) ", units - kept);
-  units = kept;
-  if (info.m_nUnitSize == 2 && (info.m_nOpenFlags & XML_FLAG_UTF16BE)) {
-    auto* wide = static_cast<uint16_t*>(buffer);
-    for (int i = 0; i < units; ++i) wide[i] = static_cast<uint16_t>((wide[i] >> 8) | (wide[i] << 8));
-    info.m_strReadStatus += L"endian swap ";
-  }
-  info.m_nUnitsRead = units;
+  XmlCleanUnits(buffer, info);
   return true;
 }
 
@@ -184,42 +130,33 @@ bool XmlBytesToText(XmlString& text, XmlFileInfo& info) {
   }
   std::vector<unsigned char> bytes(static_cast<size_t>(n));
   if (!XmlReadBytes(bytes.data(), info)) return false;
-  const unsigned char* begin = bytes.data();
-  const int count = info.m_nUnitsRead;
-  if (info.m_strEncodingName.empty()) {
-    if (XmlIsUtf8(begin, begin + count)) info.m_strEncodingName = L"UTF-8";
-    info.m_strReadStatus += L"(used UTF-8 detection) ";
-  }
-  XmlConversion conv;
-  conv.m_strTargetName = L"UTF-16";
-  conv.m_strSourceName = info.m_strEncodingName;
-  conv.m_pSource = begin;
-  // The source counts whole units of its encoding.
-  const int page = XmlCodePageFromName(info.m_strEncodingName);
-  conv.m_nSourceUnits = page == XML_CODE_PAGE_UTF32 ? count / 4 : page == 1200 ? count / 2 : count;
-  const int units = XmlConvertText(conv, nullptr);
-  text.resize(static_cast<size_t>(units));
-  conv.m_nResultUnits = units;
-  if (units > 0 && XmlConvertText(conv, text.data()) != units) text.clear();
-  info.m_strReadStatus += Counted(L"to %d wide chars ", static_cast<int>(text.size()));
+  XmlDecodeBytes(text, info, bytes.data(), SystemToUtf16);
   return true;
 }
 
 bool CXmlDoc::LoadFile(const wchar_t* path, XmlString* pStatus, int* pFlags) {
-  XmlFileInfo info;
-  // Always a read: mode bits left in the caller's flags must not open the file for writing.
-  info.m_nOpenFlags = ((pFlags != nullptr ? *pFlags : 0) & ~kModeFlags) | XML_FLAG_READ;
-  bool ok = XmlOpenFile(info, path);
-  XmlString status = info.m_strReadStatus;
-  m_strXml.clear();
-  if (ok) {
-    info.m_nBytesToRead = info.m_nFileBytes;
-    ok = XmlBytesToText(m_strXml, info);
-    info.m_pFile.reset();
-    info.m_nOpenFlags &= ~kModeFlags;
-    if (status.empty()) status = info.m_strEncodingName.empty() ? XmlString(L"ANSI ") : info.m_strEncodingName + L" ";
-    status += info.m_strReadStatus;
-    if (pFlags != nullptr) *pFlags = info.m_nOpenFlags;
+  XmlString status;
+  bool ok = false;
+  try {
+    XmlFileInfo info;
+    // Always a read: mode bits left in the caller's flags must not open the file for writing.
+    info.m_nOpenFlags = ((pFlags != nullptr ? *pFlags : 0) & ~kModeFlags) | XML_FLAG_READ;
+    ok = XmlOpenFile(info, path);
+    status = info.m_strReadStatus;
+    m_strXml.clear();
+    if (ok) {
+      info.m_nBytesToRead = info.m_nFileBytes;
+      ok = XmlBytesToText(m_strXml, info);
+      info.m_pFile.reset();
+      info.m_nOpenFlags &= ~kModeFlags;
+      status = XmlLoadStatus(status, info);
+      if (pFlags != nullptr) *pFlags = info.m_nOpenFlags;
+    }
+  } catch (const std::bad_alloc&) {
+    // A file too large for memory reads as one that cannot be read.
+    XmlString().swap(m_strXml);
+    status = XmlOutOfMemoryText();
+    ok = false;
   }
   if (pStatus != nullptr) *pStatus = status;
   return ok;

@@ -3,6 +3,7 @@
 // errors become flags, and the first one becomes the status text.
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "xml_doc.h"
 #include "xml_scanner.h"
@@ -72,6 +73,21 @@ CXmlDoc::CXmlDoc() { Parse(); }
 CXmlDoc::~CXmlDoc() = default;
 
 bool CXmlDoc::Parse() {
+  const XmlString loadStatus = m_strStatus;
+  try {
+    return ParseTable();
+  } catch (const std::bad_alloc&) {
+    // No room for the table or the parse stack: no element at all, as for a document that
+    // could not be read.
+    ResetPosition();
+    m_nNextFree = 0;
+    if (m_nCapacity > 0) Record(0) = XmlElement{};
+    m_strStatus = loadStatus.empty() ? XmlOutOfMemoryText() : loadStatus + XML_TEXT(" ") + XmlOutOfMemoryText();
+    return false;
+  }
+}
+
+bool CXmlDoc::ParseTable() {
   const XmlString loadStatus = m_strStatus;
   ResetPosition();
   const int length = static_cast<int>(m_strXml.size());

@@ -33,6 +33,9 @@ XmlString XmlIntToText(int number);
 // An ASCII text as UTF-16.
 XmlString XmlAsciiText(const char* text);
 
+// The status text of a load or parse that ran out of memory.
+inline XmlString XmlOutOfMemoryText() { return XmlAsciiText("Out of memory"); }
+
 // Space, tab, LF or CR.
 inline bool XmlIsBlank(XmlChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

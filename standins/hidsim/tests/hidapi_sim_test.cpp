@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <hidapi.h>
 
+#include <vector>
+
 #include "sim_bus.h"
 
 namespace {
@@ -53,6 +55,21 @@ TEST_F(HidapiSim, OpensByPathAndCloses) {
   EXPECT_EQ(hid_send_feature_report(dev, query, sizeof query), -1);  // that interface has no feature report
   hid_close(dev);
   EXPECT_EQ(hid_open_path("no such path"), nullptr);
+}
+
+// hidapi reads the whole report and hands over what fits the caller's buffer.
+TEST_F(HidapiSim, ShortReadTakesThePartThatFits) {
+  hid_device_info* list = hid_enumerate(0x1209, 0x000A);
+  hid_device* dev = hid_open_path(list->next->path);
+  hid_free_enumeration(list);
+  ASSERT_NE(dev, nullptr);
+  std::vector<uint8_t> sent(31);
+  for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<uint8_t>(i);
+  hidsim::SharedBus().SendInput("", 1, sent);
+  unsigned char report[30] = {};
+  EXPECT_EQ(hid_read_timeout(dev, report, sizeof report, 50), 30);
+  EXPECT_EQ(report[29], 29);
+  hid_close(dev);
 }
 
 TEST_F(HidapiSim, ShortFeatureReportIsPaddedToTheReportLength) {

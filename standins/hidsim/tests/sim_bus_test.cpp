@@ -71,6 +71,9 @@ TEST_F(BusTest, ValidatesFeatureReports) {
   report[0] = 0x07;
   report[1] = 0x30;
   EXPECT_FALSE(bus.SetFeature(handle, report.data(), 64));  // shorter than the feature report
+  std::vector<uint8_t> longer(report);
+  longer.push_back(0);
+  EXPECT_FALSE(bus.SetFeature(handle, longer.data(), longer.size()));  // longer: never cut
   std::vector<uint8_t> noId(65, 0);
   EXPECT_FALSE(bus.SetFeature(handle, noId.data(), noId.size()));
   EXPECT_FALSE(bus.SetFeature(inputOnly, report.data(), report.size()));  // no feature reports there
@@ -78,9 +81,10 @@ TEST_F(BusTest, ValidatesFeatureReports) {
   bus.Close(handle);
   EXPECT_FALSE(bus.SetFeature(handle, report.data(), report.size()));
   std::vector<std::string> journal = bus.Journal();
-  ASSERT_GE(journal.size(), 5u);
-  std::vector<std::string> last(journal.end() - 5, journal.end());
+  ASSERT_GE(journal.size(), 6u);
+  std::vector<std::string> last(journal.end() - 6, journal.end());
   EXPECT_EQ(last, (std::vector<std::string>{"feature board #0: refused: 64 bytes, the report has 65",
+                                            "feature board #0: refused: 66 bytes, the report has 65",
                                             "feature board #0: refused: report id 0",
                                             "feature board #1: refused: the interface has no feature report",
                                             "feature board #0: refused: no protocol for command 48",
@@ -91,6 +95,17 @@ TEST_F(BusTest, ReadWithoutReportTimesOut) {
   uint8_t buffer[32];
   EXPECT_EQ(bus.ReadInput(OpenInterface(1), buffer, sizeof buffer, 10), 0);
   EXPECT_EQ(bus.ReadInput(12345, buffer, sizeof buffer, 10), -1);
+}
+
+TEST_F(BusTest, ReadIntoABufferShorterThanTheReportFails) {
+  uint32_t handle = OpenInterface(1);
+  bus.SendInput("board", 1, std::vector<uint8_t>(16, 0xAB));
+  uint8_t buffer[32] = {};
+  EXPECT_EQ(bus.ReadInput(handle, buffer, 15, 10), -1);
+  EXPECT_EQ(bus.Journal().back(), "read board #1: refused: 15 bytes, the input report has 16");
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(bus.ReadInput(handle, buffer, 16, 10), 16);  // the report still waits
+  EXPECT_EQ(buffer[15], 0xAB);
 }
 
 TEST_F(BusTest, ClosingEndsAWaitingRead) {
@@ -172,6 +187,41 @@ TEST(BusTimeline, CancelEndsAWaitingRead) {
   EXPECT_EQ(result, -1);
   uint8_t buffer[16];
   EXPECT_EQ(bus.ReadInput(handle, buffer, sizeof buffer, 10), 0);  // the handle still works
+}
+
+}  // namespace
+}  // namespace hidsim
+
+namespace hidsim {
+namespace {
+
+// A device unplugged and plugged in again while nothing talks to it: it leaves and arrives
+// by itself, with the version it was given.
+TEST(BusTimeline, ReplugArrivesWithItsNewVersion) {
+  Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(ParseScenario("[device]\nname = kb\nversion = 0x1019\nreturn_ms = 20\nreplug = 30 0x1024\n"
+                            "normal.ids = 0x1209 0x000A\nnormal.interface = 0xFF01 1 feature=264\n",
+                            &scenario, &error))
+      << error;
+  Bus bus;
+  std::mutex lock;
+  std::condition_variable heard;
+  std::vector<bool> notices;
+  bus.SetListener([&](bool arrived, const std::string&) {
+    std::lock_guard<std::mutex> guard(lock);
+    notices.push_back(arrived);
+    heard.notify_all();
+  });
+  bus.Load(scenario);
+  EXPECT_EQ(bus.Interfaces().at(0).version, 0x1019);
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    ASSERT_TRUE(heard.wait_for(guard, std::chrono::seconds(10), [&] { return notices.size() == 2; }));
+  }
+  EXPECT_EQ(notices, (std::vector<bool>{false, true}));
+  EXPECT_EQ(bus.Interfaces().at(0).version, 0x1024);
+  EXPECT_EQ(bus.Journal().back(), "kb arrived in normal mode, version 0x1024");
 }
 
 }  // namespace

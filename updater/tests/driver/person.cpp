@@ -4,19 +4,21 @@
 //
 //   window              wait for the main window
 //   title: T            its title must be T
-//   shot: NAME          keep a screenshot of the main window as NAME.bmp
+//   shot: NAME          keep a screenshot of the main window as NAME.bmp (fails when it is gone)
 //   wait: MS            pause
 //   box                 wait for a message box, keep it as box.bmp and press its button;
 //   caption: C          after "box": its caption and
-//   text: T             its text must be these (\n for a line break)
+//   text: T             its text must be these (\n for a line break); "label:" steps right
+//                       after "box" check the window behind the box before it is pressed
 //   close               close the main window
 //   press: X Y          press the control at that point of the main window (BM_CLICK, no mouse)
 //
 // and the steps of skin_steps.h on the main window (size, pixels, ink, hover, tooltip, ...).
 //
 // A script that ends with "window" (and its title) takes a screenshot and closes the
-// window. Lines starting with "journal:", "no-journal:", "flash:", "firmware-size:",
-// "same:", "isp-log:" or "no-isp-log:" are for the case runner; the driver skips them.
+// window. Lines starting with "journal:", "journal-order:", "no-journal:", "flash:",
+// "firmware-size:", "file-size:", "same:", "isp-log:" or "no-isp-log:" are for the case
+// runner; the driver skips them.
 #include <windows.h>
 
 #include <cstdio>
@@ -76,7 +78,8 @@ bool ReadScript(const wchar_t* path, std::vector<Step>* steps) {
     if (line.empty()) continue;
     size_t colon = line.find(": ");
     std::string key = colon == std::string::npos ? line : line.substr(0, colon);
-    static const char* const forRunner[] = {"journal", "no-journal", "flash", "firmware-size", "same", "isp-log", "no-isp-log"};
+    static const char* const forRunner[] = {"journal",       "journal-order", "no-journal", "flash",     "firmware-size",
+                                            "file-size",     "same",          "isp-log",    "no-isp-log"};
     bool runners = false;
     for (const char* k : forRunner) runners = runners || key == k;
     if (runners) continue;
@@ -226,9 +229,10 @@ class Person {
     }
     if (step.key == "title") return Same("title", TextOf(m_found.main), step.value);
     if (step.key == "shot") {
-      if (!m_found.main || !Screenshot(m_found.main, (m_folder + step.value + L".bmp").c_str())) {
-        return Fail("no screenshot of the main window");
+      if (!m_found.main || !IsWindow(m_found.main) || !IsWindowVisible(m_found.main)) {
+        return Fail("the main window is gone");
       }
+      if (!Screenshot(m_found.main, (m_folder + step.value + L".bmp").c_str())) return Fail("no screenshot of the main window");
       return true;
     }
     if (step.key == "press") return Press(step.value);
@@ -266,8 +270,13 @@ class Person {
     std::printf("a box came after %lu ms\n", GetTickCount() - started);
     Sleep(300);
     bool ok = true;
-    while (*i + 1 < steps.size() && (steps[*i + 1].key == "caption" || steps[*i + 1].key == "text")) {
+    while (*i + 1 < steps.size() && (steps[*i + 1].key == "caption" || steps[*i + 1].key == "text" ||
+                                      steps[*i + 1].key == "label")) {
       const Step& check = steps[++*i];
+      if (check.key == "label") {  // what the window shows behind the box
+        ok = (m_found.main && RunSkinStep(check.key, check.value, m_found.main, m_id, m_programFolder)) && ok;
+        continue;
+      }
       std::wstring seen = check.key == "caption" ? TextOf(m_found.box) : TextOf(GetDlgItem(m_found.box, kMessageBoxTextId));
       ok = Same(check.key.c_str(), seen, check.value) && ok;
     }

@@ -210,6 +210,66 @@ bool CheckTooltip(DWORD process, const std::wstring& text) {
   return Fail("no tooltip showed");
 }
 
+// The child window at a point of the main window's client area.
+HWND ControlAt(HWND main, POINT point) {
+  HWND control = ChildWindowFromPointEx(main, point, CWP_SKIPINVISIBLE);
+  return control == main ? nullptr : control;
+}
+
+// The text of another process's window (sent: GetWindowText reads only captions there).
+std::wstring TextOf(HWND window) {
+  wchar_t text[256] = {};
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &got);
+  return text;
+}
+
+// "X Y TEXT": the label there shows TEXT (empty when nothing follows the point).
+bool CheckLabel(HWND main, const std::wstring& value) {
+  std::wistringstream in(value);
+  POINT point{};
+  if (!(in >> point.x >> point.y)) return Fail("label needs X Y TEXT");
+  std::wstring want;
+  std::getline(in, want);
+  if (!want.empty() && want[0] == L' ') want.erase(0, 1);
+  HWND control = ControlAt(main, point);
+  if (!control) return Fail("no label lies there");
+  std::wstring shown = TextOf(control);
+  std::printf("the label at %ld %ld says \"%s\"\n", point.x, point.y, Narrow(shown).c_str());
+  return shown == want ? true : Fail("the label should say \"" + Narrow(want) + "\"");
+}
+
+// "PICTURE X Y W H left|centre|right": the ink drawn over the picture in the region sits at
+// that side (or in the middle, its margins within two pixels of each other).
+bool CheckAlignment(HWND main, const std::wstring& folder, const std::wstring& value) {
+  std::wistringstream in(value);
+  std::wstring picturePath, want;
+  int x = 0, y = 0, w = 0, h = 0;
+  if (!(in >> picturePath >> x >> y >> w >> h >> want) || w <= 0 || h <= 0) {
+    return Fail("align needs PICTURE X Y W H left|centre|right");
+  }
+  Grid picture;
+  if (!LoadPicture(folder + picturePath, &picture)) return false;
+  Grid shown = Capture(main);
+  if (x + w > shown.width || y + h > shown.height || x + w > picture.width || y + h > picture.height) {
+    return Fail("the region lies outside the window or the picture");
+  }
+  int first = -1, last = -1;
+  for (int column = x; column < x + w; ++column) {
+    for (int row = y; row < y + h; ++row) {
+      if (shown.At(column, row) == picture.At(column, row)) continue;
+      if (first < 0) first = column;
+      last = column;
+      break;
+    }
+  }
+  if (first < 0) return Fail("nothing is drawn over the picture");
+  int left = first - x, right = x + w - 1 - last;
+  std::string seen = left + 2 < right ? "left" : right + 2 < left ? "right" : "centre";
+  std::printf("ink at %d..%d of %d..%d: %s\n", first, last, x, x + w - 1, seen.c_str());
+  return Narrow(want) == seen ? true : Fail("the ink should sit " + Narrow(want));
+}
+
 bool CheckEnabled(HWND main, const std::wstring& value) {
   POINT point;
   std::wstring want;
@@ -225,7 +285,8 @@ bool CheckEnabled(HWND main, const std::wstring& value) {
 }  // namespace
 
 bool IsSkinStep(const std::string& key) {
-  for (const char* step : {"size", "min-size", "pixels", "ink", "hover", "tooltip", "click-at", "enabled"}) {
+  for (const char* step :
+       {"size", "min-size", "pixels", "ink", "hover", "tooltip", "click-at", "enabled", "label", "align"}) {
     if (key == step) return true;
   }
   return false;
@@ -238,6 +299,8 @@ bool RunSkinStep(const std::string& key, const std::wstring& value, HWND main, D
   if (key == "pixels" || key == "ink") return Compare(main, programFolder, value, key == "pixels");
   if (key == "tooltip") return CheckTooltip(process, value);
   if (key == "enabled") return CheckEnabled(main, value);
+  if (key == "label") return CheckLabel(main, value);
+  if (key == "align") return CheckAlignment(main, programFolder, value);
   POINT point;
   if (!ParsePoint(main, value, &point)) return false;
   MoveMouseTo(main, point);

@@ -10,6 +10,9 @@
 //   tooltip: TEXT               a tooltip with this text shows
 //   click-at: X Y               press and release the left mouse button there
 //   enabled: X Y yes|no         the control there is enabled or not
+//   label: X Y TEXT             the label there shows TEXT
+//   align: PICTURE X Y W H left|centre|right
+//                               the text drawn over the picture in the region sits at that side
 #pragma once
 
 #include <windows.h>

@@ -3,11 +3,12 @@
 # sample skin), and the case's own files and folders (info.ini, hidsim.ini, skins, ...),
 # which replace extras of the same name; a case's "faults.ini" is appended to hidsim.ini and
 # its "isp.ini" to snxhidlib.ini, and a script line "firmware-size: N" cuts or pads
-# firmware.bin to N bytes. Then the person driver under Wine follows the case's script
+# firmware.bin to N bytes ("file-size: FILE N" any file of the folder). Then the person driver under Wine follows the case's script
 # (expect.txt); each screenshot is kept as <png prefix>-<name>.png. Then the checks of the
 # simulated bus in the script:
 #   journal: TEXT           the bus journal (hidsim.log) has a line with TEXT
 #   no-journal: TEXT        it has none
+#   journal-order: A >> B   a line with B comes after the first line with A
 #   flash: DEVICE FILE      the device's programmed flash starts with FILE, zeros after it
 #   same: FILE OTHER        two files of the folder are equal byte for byte
 #   isp-log: TEXT           the call log of the stand-in SnxHidLib.dll has a line with TEXT
@@ -26,6 +27,7 @@ find "$case_dir" -mindepth 1 -maxdepth 1 ! -name expect.txt ! -name faults.ini !
 [ -f "$case_dir/isp.ini" ] && cat "$case_dir/isp.ini" >>"$work/snxhidlib.ini"
 size=$(sed -n 's/^firmware-size: //p' "$case_dir/expect.txt")
 [ -n "$size" ] && truncate -s "$size" "$work/firmware.bin"
+while read -r file size; do truncate -s "$size" "$work/$file"; done < <(sed -n 's/^file-size: //p' "$case_dir/expect.txt")
 rc=0
 started=$(date +%s)
 "$scripts/wine-run" "$driver" "$(win "$work/$(basename "$program")")" "$(win "$case_dir/expect.txt")" \
@@ -42,6 +44,11 @@ while IFS= read -r line; do
   case $line in
     "journal: "*)
       grep -qF -- "${line#journal: }" "$work/hidsim.log" 2>/dev/null || fail "no journal line with '${line#journal: }'" ;;
+    "journal-order: "*)
+      order=${line#journal-order: } first=${order%% >> *} then=${order#* >> }
+      at=$(grep -nF -- "$first" "$work/hidsim.log" 2>/dev/null | head -n1 | cut -d: -f1)
+      later=$(grep -nF -- "$then" "$work/hidsim.log" 2>/dev/null | tail -n1 | cut -d: -f1)
+      [ -n "$at" ] && [ -n "$later" ] && [ "$later" -gt "$at" ] || fail "no journal line with '$then' after '$first'" ;;
     "no-journal: "*)
       ! grep -qF -- "${line#no-journal: }" "$work/hidsim.log" 2>/dev/null || fail "a journal line with '${line#no-journal: }'" ;;
     "isp-log: "*)

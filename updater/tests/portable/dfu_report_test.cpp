@@ -1,4 +1,4 @@
-#include "hid/dfu_report.h"
+#include "transfer/dfu_report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hid/hex_image.h"
+#include "transfer/hex_image.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hid/nxp_report.h"
+#include "transfer/nxp_report.h"
 
 namespace {
 

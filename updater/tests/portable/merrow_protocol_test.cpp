@@ -1,7 +1,7 @@
 // The MERROW host side on a scripted link: the device's answers come at scripted times on
 // a virtual clock, so the acknowledgement rules and the read deadlines are checked without
 // real waits.
-#include "hid/merrow_protocol.h"
+#include "transfer/merrow_protocol.h"
 
 #include <gtest/gtest.h>
 

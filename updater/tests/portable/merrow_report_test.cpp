@@ -1,4 +1,4 @@
-#include "hid/merrow_report.h"
+#include "transfer/merrow_report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hid/sonix_isp_rules.h"
+#include "transfer/sonix_isp_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "app/label_text.h"
+#include "skin/label_text.h"
 #include "skin/label.h"
 #include "skin/progress_bar.h"
 #include "skin_test_util.h"

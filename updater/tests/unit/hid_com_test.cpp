@@ -5,11 +5,19 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
+#include "app/pellworth_dlg.h"
 #include "sim_bus.h"
 
 namespace {
+
+// The ids the device was last found by are written by the device search on the UI thread
+// and read by the Intel-HEX transfer on the update worker.
+static_assert(std::is_same_v<decltype(CPellworthDlg::m_nCurVid), std::atomic<int>> &&
+                  std::is_same_v<decltype(CPellworthDlg::m_nCurPid), std::atomic<int>>,
+              "the device's current ids are shared between threads");
 
 // Two boards with the same ids (versions 1 and 2) and one other device.
 const char kBus[] =

@@ -1,9 +1,10 @@
-#include "app/label_text.h"
+#include "skin/label_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "skin/label.h"
 
@@ -20,6 +21,11 @@ class LabelText : public ::testing::Test {
     ASSERT_TRUE(parent.CreateEx(0, nullptr, L"", WS_POPUP, RECT{0, 0, 100, 40}, nullptr, 0));
     ASSERT_TRUE(label.Create(RECT{0, 0, 80, 20}, L"", &parent, 0));
   }
+  std::wstring WindowText() const {
+    wchar_t text[64] = {};
+    ::GetWindowTextW(label.m_hWnd, text, 64);
+    return text;
+  }
   CWnd parent;
   XLabel label;
 };
@@ -29,9 +35,11 @@ TEST_F(LabelText, PostedTextReachesTheLabel) {
   EXPECT_EQ(label.m_strText, L"");  // nothing happens until the UI thread handles the message
   Pump();
   EXPECT_EQ(label.m_strText, L"1023");
+  EXPECT_EQ(WindowText(), L"1023");  // other programs read it as the window text
   label.PostMessage(WM_LABEL_TEXT, 0, 0);  // null empties the label
   Pump();
   EXPECT_EQ(label.m_strText, L"");
+  EXPECT_EQ(WindowText(), L"");
 }
 
 TEST_F(LabelText, BlockNotHandedOutIsNeitherReadNorFreed) {

@@ -1,7 +1,7 @@
 // The ISP download against the stand-in SnxHidLib.dll (copied beside this program): each
 // step that fails gives its exact text, and a download that runs ends with the library's
 // code turned into a text.
-#include "hid/sonix_isp.h"
+#include "transfer/sonix_isp.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "hid/snx_hid_lib.h"
+#include "transfer/snx_hid_lib.h"
 #include "test_folder.h"
 
 namespace {
@@ -48,6 +48,8 @@ class SonixIsp : public ::testing::Test {
     job.productId = 0x000E;
   }
   ~SonixIsp() override {
+    // A library whose download still runs must not be unloaded: its thread would lose its code.
+    if (SnxHidLibBound()) PollSonixIsp([](int) {});
     UnloadSnxHidLib();
     ::SetEnvironmentVariableA("SNXHIDLIB_SCENARIO", nullptr);
   }
@@ -172,10 +174,12 @@ TEST_F(SonixIsp, FinishedDownloadsTurnIntoTexts) {
 }
 
 TEST_F(SonixIsp, ADownloadThatStopsIsGivenUp) {
-  ASSERT_EQ(Run(kDevice + "stall_at = 40\n"), L"");
+  ASSERT_EQ(Run(kDevice + "stall_at = 40\nstall_ms = 1500\n"), L"");
   int last = -1;
   EXPECT_FALSE(PollSonixIsp([&](int p) { last = p; }, 300));
   EXPECT_EQ(last, 40);
+  // The library's download thread still runs: the library may be unloaded only after its end.
+  EXPECT_TRUE(PollSonixIsp([](int) {}));
 }
 
 TEST_F(SonixIsp, AnUnboundLibraryIsReported) {

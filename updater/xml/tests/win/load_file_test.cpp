@@ -4,10 +4,35 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "xml_doc.h"
 #include "xml_file.h"
+
+namespace {
+
+// Requests above the limit fail, as they do for a file too large for the memory left.
+std::atomic<size_t> g_allocationLimit{SIZE_MAX};
+
+class AllocationLimit {
+ public:
+  explicit AllocationLimit(size_t bytes) { g_allocationLimit = bytes; }
+  ~AllocationLimit() { g_allocationLimit = SIZE_MAX; }
+};
+
+}  // namespace
+
+void* operator new(size_t size) {
+  if (size > g_allocationLimit) throw std::bad_alloc();
+  if (void* block = std::malloc(size ? size : 1)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -108,6 +133,10 @@ TEST_F(LoadFile, EncodingsStatusAndFlags) {
        L"<html><head><meta http-equiv='Content-Type' content='text/html; charset=iso-8859-2'></head>\u0105</html>",
        "iso-8859-2 length 99 to 99 wide chars ", 0},
       {"undeclared, not UTF-8", " \xFFz", L" \u00FFz", "ANSI length 3 (used UTF-8 detection) to 3 wide chars ", 0},
+      {"'<' rule, valid UTF-8", "<r>b\xC3\xA4se.bmp</r>", L"<r>b\u00E4se.bmp</r>", "UTF-8 length 16 to 15 wide chars ",
+       0},
+      {"'<' rule, Latin-1 name", "<r>b\xE4se.bmp</r>", L"<r>b\u00E4se.bmp</r>",
+       "ANSI length 15 (used UTF-8 detection) to 15 wide chars ", 0},
       {"undeclared UTF-8", "\n<r>\xC3\xA9</r>", L"\n<r>\u00E9</r>",
        "UTF-8 length 10 (used UTF-8 detection) to 9 wide chars ", 0},
       {"8-bit NULs", std::string(" a\0b", 4), L" ab",
@@ -173,6 +202,34 @@ TEST_F(LoadFile, FileOfTwoGigabytesOrMoreFailsCleanly) {
   EXPECT_EQ(status, SystemText(ERROR_ARITHMETIC_OVERFLOW));
   EXPECT_FALSE(status.empty());
   EXPECT_EQ(flags, 0);
+}
+
+TEST_F(LoadFile, FileTooLargeForMemoryFailsCleanly) {
+  Write("<r>" + std::string(3 << 20, 'a') + "</r>");
+  {
+    AllocationLimit limit(1 << 20);
+    EXPECT_FALSE(Load());
+  }
+  EXPECT_TRUE(doc.GetXml().empty());
+  EXPECT_EQ(Narrow(status), "Out of memory");
+}
+
+TEST_F(LoadFile, TableTooLargeForMemoryLeavesNoElement) {
+  std::wstring text = L"<r>";
+  for (int i = 0; i < 100000; ++i) text += L"<a/>";
+  text += L"</r>";
+  CXmlDoc big;
+  big.SetXml(text);
+  {
+    AllocationLimit limit(64 << 10);
+    EXPECT_FALSE(big.Parse());
+  }
+  EXPECT_EQ(big.GetElementCount(), 0);
+  EXPECT_EQ(Narrow(big.GetStatus()), "Out of memory");
+  big.ResetPosition();
+  EXPECT_FALSE(big.FindElement(L"a"));
+  EXPECT_TRUE(big.Parse());  // and reads once there is memory again
+  EXPECT_EQ(big.GetElementCount(), 100002);
 }
 
 TEST_F(LoadFile, DocumentsOwnStatusCarriesLoadAndParse) {

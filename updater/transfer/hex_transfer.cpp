@@ -1,7 +1,7 @@
 // The Intel-HEX transfer for NXP controllers: the file checked and turned into the image,
 // the ids stamped, the flash cleared, the blocks written in 264-byte reports, then the
 // restart command and the finish by timer.
-#include <cstdio>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,23 +21,23 @@ constexpr DWORD kAfterClearMs = 2000;
 constexpr DWORD kBeforeRestartMs = 1000;
 constexpr size_t kLargestFile = 16 * 1024 * 1024;  // far above any image a chip holds
 
-// The file's text; false when the path is empty or the file cannot be opened or read.
-bool ReadHexText(std::string* text) {
-  if (g_strFirmwarePath.IsEmpty()) {
-    Trace(L"Please select a file");
-    return false;
-  }
-  FILE* file = _wfopen(g_strFirmwarePath, L"rb");
-  if (!file) return false;
-  char chunk[4096];
-  bool ok = true;
-  for (size_t n; ok && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-    text->append(chunk, n);
-    ok = text->size() <= kLargestFile;
-  }
-  ok = ok && !std::ferror(file);
-  std::fclose(file);
-  return ok;
+constexpr wchar_t kFileSizeText[] = L"Update failed.\nThe firmware file must hold at most 16777216 bytes.";
+
+bool SizeFits(uint64_t length) { return length <= kLargestFile; }
+
+// The image of the HEX file for the chip; false when the update ends here: without a word
+// for an empty path or a file that cannot be opened, else after a box (a file that cannot
+// be read or is too large, or "File format error" for one that is not the expected image).
+bool ReadImage(const NxpChip& chip, bool wt32, HexImage* image) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFirmwareFile(SizeFits, kFileSizeText, &bytes)) return false;
+  *image = ParseHexImage(std::string(bytes.begin(), bytes.end()), wt32, chip.end);
+  if (image->check == HexCheck::kOk) return true;
+  CString line;
+  line.Format(L"HEX file refused at line %u", static_cast<unsigned>(image->badLine));
+  WriteLog(line);
+  ShowFileFormatError();
+  return false;
 }
 
 // Sends a report; a refused one again up to ten times, 500 ms before and 200 ms after each
@@ -62,27 +62,26 @@ void Fail() {
 }
 }  // namespace
 
+bool CheckFirmware_NXPHEX() {
+  const std::wstring& icName = g_strIcName.str();
+  HexImage image;
+  return ReadImage(NxpChipFor(icName), IsWt32(icName), &image);
+}
+
 int SendFwToDevice_NXPHEX() {
   Trace(L"SendFwToDevice_NXPHEX'\n");
-  std::string text;
-  if (!ReadHexText(&text)) return 0;
   const std::wstring& icName = g_strIcName.str();
   NxpChip chip = NxpChipFor(icName);
   // A file that is not the expected HEX image, or does not fit the chip, is refused
   // before the flash is cleared; the window stays open.
-  HexImage image = ParseHexImage(text, IsWt32(icName), chip.end);
-  if (image.check != HexCheck::kOk) {
-    CString line;
-    line.Format(L"HEX file refused at line %u", static_cast<unsigned>(image.badLine));
-    WriteLog(line);
-    ShowFileFormatError();
-    return 0;
-  }
+  HexImage image;
+  if (!ReadImage(chip, IsWt32(icName), &image)) return 0;
   CPellworthDlg& dlg = *g_pMainDlg;
   if (chip.configuredIds) {
     StampNxpImage(chip, static_cast<uint16_t>(dlg.m_nVid), static_cast<uint16_t>(dlg.m_nPid), image.bytes.data());
   } else {
-    StampNxpImage(chip, static_cast<uint16_t>(dlg.m_nCurVid), static_cast<uint16_t>(dlg.m_nCurPid), image.bytes.data());
+    StampNxpImage(chip, static_cast<uint16_t>(dlg.m_nCurVid.load()), static_cast<uint16_t>(dlg.m_nCurPid.load()),
+                  image.bytes.data());
   }
 
   std::vector<uint8_t> report(kNxpReportBytes, 0);

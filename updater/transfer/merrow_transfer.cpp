@@ -7,7 +7,7 @@
 #include "../app/log_writer.h"
 #include "../app/pellworth_dlg.h"
 #include "../app/transfer_support.h"
-#include "hid_device.h"
+#include "../hid/hid_device.h"
 #include "merrow_protocol.h"
 #include "transfer_methods.h"
 
@@ -63,11 +63,16 @@ class ShowOnDialog : public MerrowObserver {
 
 bool SizeFits(uint64_t length) { return CheckMerrowFileSize(length) == MerrowFileCheck::kOk; }
 
-// The firmware file's bytes; false when the transfer ends here.
+// The firmware file's bytes; false when the update ends here.
 bool ReadFirmware(std::vector<uint8_t>* bytes) {
   return ReadFirmwareFile(SizeFits, kFileSizeText, bytes);
 }
 }  // namespace
+
+bool CheckFirmware_MERROWBIN() {
+  std::vector<uint8_t> bytes;
+  return ReadFirmware(&bytes);
+}
 
 int SendFwToDevice_MERROWBIN() {
   Trace(L"SendFwToDevice_MERROWBIN'\n");

@@ -30,7 +30,7 @@ bool SendBlock(const std::vector<uint8_t>& report) {
 
 bool SizeFits(uint64_t length) { return CheckDfuFileSize(length) == DfuFileCheck::kOk; }
 
-// The image of the firmware file; false when the transfer ends here.
+// The image of the firmware file; false when the update ends here.
 bool ReadImage(DfuImage* image) {
   std::vector<uint8_t> bytes;
   if (!ReadFirmwareFile(SizeFits, kFileSizeText, &bytes)) return false;
@@ -38,6 +38,11 @@ bool ReadImage(DfuImage* image) {
   return true;
 }
 }  // namespace
+
+bool CheckFirmware_DFUBIN() {
+  DfuImage image;
+  return ReadImage(&image);
+}
 
 int SendFwToDevice_DFUBIN() {
   Trace(L"SendFwToDevice_DFUBIN'\n");

@@ -24,9 +24,10 @@ SonixIspJob MakeJob(const CPellworthDlg& dlg) {
   return job;
 }
 
-int Fail(const wchar_t* error) {
+// The failure box. The library is unloaded only when no download of it may still run.
+int Fail(const wchar_t* error, bool unload = true) {
   PostStatus(L"Update Failed");
-  UnloadSnxHidLib();
+  if (unload) UnloadSnxHidLib();
   CString text;
   text.Format(L"Update failed.\n(%ls)\nPlease check USB connection and try again.", error);
   FailUpdate(text);
@@ -44,8 +45,9 @@ int SendFwToDevice_SNXISP() {
   if (const wchar_t* error = LoadSnxHidLib()) return Fail(error);
   if (const wchar_t* error = RunSonixIsp(MakeJob(*g_pMainDlg))) return Fail(error);
   PostStatus(L"Transfering Firmware");
-  // A download that never ends would keep the window waiting for ever.
-  if (!PollSonixIsp(ShowIspProgress)) return Fail(L"The ISP download did not finish!!");
+  // A download that never ends would keep the window waiting for ever. It may still be
+  // running inside the library, which offers no way to stop it: the library stays loaded.
+  if (!PollSonixIsp(ShowIspProgress)) return Fail(L"The ISP download did not finish!!", false);
   if (const wchar_t* error = SonixIspResult()) return Fail(error);
   g_pMainDlg->m_nProgress = 90;
   PostProgress(90);

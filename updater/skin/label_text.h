@@ -7,7 +7,6 @@
 
 constexpr UINT WM_LABEL_ALIGN = WM_USER;      // wParam 0 left, 1 centre, 2 right
 constexpr UINT WM_LABEL_TEXT = WM_USER + 1;   // lParam: a block from PostLabelText
-constexpr UINT WM_PROGRESS_POS = WM_USER;     // wParam: position 0..100
 
 // Posts a copy of text to the label window; a block that cannot be posted (no window,
 // full queue, no memory) is freed here and the text is dropped. Any thread.
