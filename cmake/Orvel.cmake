@@ -71,6 +71,11 @@ endfunction()
 # A libFuzzer target over a parser of outside input, run briefly as a test in the fuzz
 # preset from the seed files in its corpus folder.
 option(ORVEL_FUZZ "Build the libFuzzer targets (clang)" OFF)
+if(ORVEL_FUZZ)
+  # Every library of the fuzz build carries the fuzzer's coverage, so that a target is
+  # guided by the parser it drives, not only by its own entry function.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 function(orvel_fuzz_target name)
   if(NOT ORVEL_FUZZ)
     return()
