@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "scenario_text.h"
+
 namespace {
 bool parse_hresult(const std::string& text, HRESULT& out) {
   char* end = nullptr;
@@ -11,14 +13,6 @@ bool parse_hresult(const std::string& text, HRESULT& out) {
   if (text.empty() || *end) return false;
   out = HRESULT(static_cast<LONG>(static_cast<unsigned long>(v)));
   return true;
-}
-
-std::wstring from_utf8(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring out(size_t(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &out[0], n);
-  return out;
 }
 
 bool parse_line(const std::string& line, scenario& s, std::string& error) {

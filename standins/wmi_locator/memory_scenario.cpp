@@ -3,15 +3,9 @@
 #include <cstdio>
 #include <sstream>
 
-namespace {
-std::wstring widen(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring out(size_t(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &out[0], n);
-  return out;
-}
+#include "scenario_text.h"
 
+namespace {
 bool parse_line(const std::string& line, std::vector<memory_module>& modules, std::string& error) {
   std::istringstream in(line);
   std::string key;
@@ -30,11 +24,11 @@ bool parse_line(const std::string& line, std::vector<memory_module>& modules, st
   std::string name;
   in >> name;
   if (name.empty()) return error = "property without a name: " + line, false;
-  memory_property p{widen(name), memory_property::string, L"", CIM_STRING};
+  memory_property p{from_utf8(name), memory_property::string, L"", CIM_STRING};
   if (key == "string") {
     std::string rest;
     std::getline(in >> std::ws, rest);
-    p.value = widen(rest);
+    p.value = from_utf8(rest);
   } else if (key == "null") {
     p.kind = memory_property::null_string;
   } else if (key == "number") {
@@ -42,7 +36,7 @@ bool parse_line(const std::string& line, std::vector<memory_module>& modules, st
     in >> p.cim_type >> digits;
     if (digits.empty()) return error = "number without a type and value: " + line, false;
     p.kind = memory_property::number;
-    p.value = widen(digits);
+    p.value = from_utf8(digits);
   } else {
     return error = "unknown line: " + line, false;
   }
