@@ -10,10 +10,11 @@
 //   read: the load, then every element's name, text and attributes read through each
 //         library's public API.
 //   memory: bytes held per element once loaded, and the peak of the heap during a load per
-//         byte of the file (ours when the UTF-8 buffer and the UTF-16 text exist together).
-#include <pugixml.hpp>
+//         byte of the file (ours the larger of the UTF-8 buffer with the UTF-16 text and the
+//         text with the element table).
 #include <emmintrin.h>
 #include <malloc.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <chrono>
