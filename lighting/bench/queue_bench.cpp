@@ -2,11 +2,16 @@
 // same capacity and design (one mutex, two conditions, batch pop, notify under the lock) but
 // without the thread-identity checks, measured in the same run with the rounds interleaved.
 // Prints one BENCH line per case (see scripts/bench): nanoseconds per item, best and median.
+// Both queues run with the same placement, both threads on one core, so that the ratio does
+// not follow where the scheduler happens to put the two threads.
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -62,6 +67,18 @@ struct PlainSide {
   void push(void* item) { q.push(item); }
   uint32_t pop(void** out, uint32_t max) { return q.pop(out, max); }
 };
+
+// Keeps the process, and so every thread it starts later, on the first core it may use.
+void PinToOneCore() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) std::abort();
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &allowed)) ++cpu;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  if (sched_setaffinity(0, sizeof one, &one) != 0) std::abort();
+}
 
 void* Item(int i) { return reinterpret_cast<void*>(uintptr_t(i + 1)); }
 
@@ -124,6 +141,7 @@ void Compare(const char* name, const char* goal, Ours ours, Partner partner) {
 }  // namespace
 
 int main() {
+  PinToOneCore();
   Compare("round trip", "1.1", RoundTrip<QueueSide>, RoundTrip<PlainSide>);
   Compare("stream, batch 1", "1.5", [] { return Streamed<QueueSide>(1); },
           [] { return Streamed<PlainSide>(1); });

@@ -56,13 +56,13 @@ int PortableToUtf16(const XmlString& sourceName, const void* source, int count, 
   return n;
 }
 
-LoadedBytes LoadBytes(const uint8_t* data, size_t size) {
+LoadedBytes LoadBytes(const uint8_t* data, size_t size, XmlToUtf16 toUtf16) {
   constexpr size_t kSniffBytes = 1024;
   XmlFileInfo info;
   info.m_nOpenFlags = XML_FLAG_READ;
   info.m_nFileBytes = static_cast<int>(size);
   const int n = static_cast<int>(std::min(size, kSniffBytes));
-  const int mark = n > 0 ? XmlExamineFileStart(info, data, n, PortableToUtf16) : 0;
+  const int mark = n > 0 ? XmlExamineFileStart(info, data, n, toUtf16) : 0;
   XmlString status = info.m_strReadStatus;
   LoadedBytes loaded;
   info.m_nBytesToRead = info.m_nFileBytes;
@@ -78,7 +78,7 @@ LoadedBytes LoadBytes(const uint8_t* data, size_t size) {
   } else {
     std::vector<unsigned char> buffer(data + mark, data + mark + bytes);
     XmlCleanUnits(buffer.data(), info);
-    XmlDecodeBytes(loaded.text, info, buffer.data(), PortableToUtf16);
+    XmlDecodeBytes(loaded.text, info, buffer.data(), toUtf16);
   }
   loaded.status = XmlLoadStatus(status, info);
   loaded.flags = info.m_nOpenFlags & ~XML_FLAG_READ;

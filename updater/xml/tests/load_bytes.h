@@ -1,6 +1,7 @@
 // The loader's byte handling run from memory, natively: a file's bytes go through the same
 // portable steps as CXmlDoc::LoadFile takes them (the start examined, then every byte after
-// the mark read and decoded), with a portable converter in place of the system's.
+// the mark read and decoded), with a portable converter in place of the system's (the tests'
+// plain one, or the benchmark's).
 #pragma once
 
 #include <cstddef>
@@ -17,4 +18,4 @@ struct LoadedBytes {
   XmlString status;  // as CXmlDoc::LoadFile composes it
   int flags = 0;
 };
-LoadedBytes LoadBytes(const uint8_t* data, size_t size);
+LoadedBytes LoadBytes(const uint8_t* data, size_t size, XmlToUtf16 toUtf16 = PortableToUtf16);
