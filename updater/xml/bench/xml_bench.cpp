@@ -135,13 +135,13 @@ int Utf8ToUtf16(const unsigned char* bytes, const unsigned char* end, XmlChar* o
 
 // A ready CXmlDoc from the bytes of an undeclared UTF-8 file, as the loader makes it once the
 // file is open: the bytes read into its buffer (a copy here), the NUL bytes removed, the
-// UTF-8 check, the two conversion passes and the parse.
+// '<' rule's strict UTF-8 check, the two conversion passes and the parse.
 void LoadUtf8(CXmlDoc& doc, const std::string& file) {
   std::vector<unsigned char> buffer(file.begin(), file.end());
   buffer.erase(std::remove(buffer.begin(), buffer.end(), 0), buffer.end());
   const unsigned char* bytes = buffer.data();
   const unsigned char* end = bytes + buffer.size();
-  if (!XmlIsUtf8(bytes, end)) std::abort();
+  if (!XmlIsStrictUtf8(bytes, end)) std::abort();
   const int units = Utf8ToUtf16(bytes, end, nullptr);
   XmlString text;
   text.resize(static_cast<size_t>(units));
