@@ -78,7 +78,8 @@ void HID_API_EXPORT HID_API_CALL hid_close(hid_device* dev) {
   delete dev;
 }
 
-// Like hidapi on Windows: a report shorter than the feature report is padded with zeros.
+// Like hidapi on Windows: a report shorter than the feature report is padded with zeros; a
+// longer one goes to the bus as it is, which cuts it as the HID stack does.
 int HID_API_EXPORT HID_API_CALL hid_send_feature_report(hid_device* dev, const unsigned char* data, size_t length) {
   if (!dev || !data || length == 0) return -1;
   std::vector<uint8_t> report(data, data + length);

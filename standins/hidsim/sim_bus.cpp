@@ -171,10 +171,13 @@ bool Bus::SetFeature(uint32_t handle, const uint8_t* report, size_t length) {
     Note(head + "refused: the interface has no feature report");
     return false;
   }
-  if (length != expected) {  // the HID stack takes a feature report of exactly its length
+  // The HID stack refuses a report shorter than the interface's feature report and cuts a
+  // longer one to that length, sending its head as if it were the whole report.
+  if (length < expected) {
     Note(head + "refused: " + std::to_string(length) + " bytes, the report has " + std::to_string(expected));
     return false;
   }
+  if (length > expected) Note(head + "cut: " + std::to_string(length) + " bytes to " + std::to_string(expected));
   if (report[0] == 0) {
     Note(head + "refused: report id 0");
     return false;

@@ -63,9 +63,11 @@ class Bus {
   // The interface behind an open handle; false when the handle is closed or stale.
   bool Describe(uint32_t handle, InterfaceInfo* info) const;
 
-  // Hands a feature report (report id first) to the device. Refused (and noted in the
-  // journal) when the handle is not open, the report's length is not the interface's
-  // feature report length, its report id is 0, or the device does not take it.
+  // Hands a feature report (report id first) to the device as the HID stack does: a report
+  // longer than the interface's feature report length is cut to that length (noted in the
+  // journal) and the device judges what is left. Refused (and noted in the journal) when
+  // the handle is not open, the report is shorter than that length, its report id is 0,
+  // or the device does not take it.
   bool SetFeature(uint32_t handle, const uint8_t* report, size_t length);
 
   // Waits for the next input report of the interface: its length (at most length bytes

@@ -87,14 +87,16 @@ void XmlCleanUnits(void* buffer, XmlFileInfo& info) {
 
 void XmlDecodeBytes(XmlString& text, XmlFileInfo& info, const unsigned char* bytes, XmlToUtf16 toUtf16) {
   const int count = info.m_nUnitsRead;
-  // A Latin-1 or 1252 name such as "b\xE4se.bmp" must not become U+FFFD because the file
-  // happens to begin with '<'.
-  if (info.m_bUtf8ByMarkup && !XmlIsUtf8(bytes, bytes + count)) {
+  // A Latin-1 or 1252 name such as "b\xE4se.bmp", "\xC4\xD6.bmp" or "b\xE4\xF6\xFC.bmp" must
+  // not become U+FFFD because the file happens to begin with '<'. The lenient check takes
+  // the last two for UTF-8, so the rule holds only for well-formed UTF-8, and bytes that
+  // are not take the ANSI code page.
+  if (info.m_bUtf8ByMarkup && !XmlIsStrictUtf8(bytes, bytes + count)) {
     info.m_strEncodingName.clear();
     info.m_bMarkupRuleDropped = true;
   }
   if (info.m_strEncodingName.empty()) {
-    if (XmlIsUtf8(bytes, bytes + count)) info.m_strEncodingName = XML_TEXT("UTF-8");
+    if (!info.m_bMarkupRuleDropped && XmlIsUtf8(bytes, bytes + count)) info.m_strEncodingName = XML_TEXT("UTF-8");
     info.m_strReadStatus += XML_TEXT("(used UTF-8 detection) ");
   }
   // The source counts whole units of its encoding.

@@ -24,9 +24,10 @@ struct XmlFileInfo {
   int m_nUnitsRead = 0;   // units read less the NUL units removed
   XmlString m_strReadStatus;
   XmlString m_strEncodingName;
-  // The name is "UTF-8" only by the '<' rule: it holds when the bytes read are UTF-8.
+  // The name is "UTF-8" only by the '<' rule: it holds when the bytes read are
+  // well-formed UTF-8.
   bool m_bUtf8ByMarkup = false;
-  // The bytes were not UTF-8 after all: the file reads as one without that rule.
+  // The bytes were not well-formed UTF-8: the file reads in the ANSI code page.
   bool m_bMarkupRuleDropped = false;
 };
 
@@ -57,8 +58,8 @@ int XmlExamineFileStart(XmlFileInfo& info, const unsigned char* bytes, int n, Xm
 void XmlCleanUnits(void* buffer, XmlFileInfo& info);
 
 // Turns the m_nUnitsRead 8-bit units of bytes into text: the UTF-8 check when no encoding
-// is known (and the '<' rule's check), then the conversion in two passes, the first only
-// counting.
+// is known (and the '<' rule's strict check), then the conversion in two passes, the first
+// only counting.
 void XmlDecodeBytes(XmlString& text, XmlFileInfo& info, const unsigned char* bytes, XmlToUtf16 toUtf16);
 
 // The status of a whole load: the open's status, or, when it named no encoding (or its

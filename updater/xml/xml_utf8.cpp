@@ -24,6 +24,48 @@ const unsigned char* SkipAscii(const unsigned char* bytes, const unsigned char* 
   return bytes;
 }
 
+// Hands each sequence that starts at a byte from 0x80 to take, which moves past it or
+// returns false for a bad one; ASCII is passed over in blocks.
+template <typename Take>
+bool EverySequence(const unsigned char* bytes, const unsigned char* end, Take take) {
+  while ((bytes = SkipAscii(bytes, end)) < end) {
+    if (*bytes < 0x80) {
+      ++bytes;
+    } else if (!take(bytes)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The length of the well-formed sequence at bytes (lead byte from 0x80 on), 0 when there is
+// none. The second byte's range rules out overlong forms, surrogates and values above
+// U+10FFFF.
+int StrictSequenceLength(const unsigned char* bytes, const unsigned char* end) {
+  const unsigned lead = bytes[0];
+  unsigned low = 0x80;
+  unsigned high = 0xBF;
+  int length;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (end - bytes < length || bytes[1] < low || bytes[1] > high) return 0;
+  for (int i = 2; i < length; ++i) {
+    if ((bytes[i] & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
 }  // namespace
 
 int XmlDecodeUtf8Char(const unsigned char*& cursor, const unsigned char* end) {
@@ -79,12 +121,13 @@ void XmlEncodeUtf8Char(uint32_t codePoint, unsigned char* buffer, int& count) {
 }
 
 bool XmlIsUtf8(const unsigned char* bytes, const unsigned char* end) {
-  while ((bytes = SkipAscii(bytes, end)) < end) {
-    if (*bytes < 0x80) {
-      ++bytes;
-    } else if (XmlDecodeUtf8Char(bytes, end) < 0) {
-      return false;
-    }
-  }
-  return true;
+  return EverySequence(bytes, end, [end](const unsigned char*& at) { return XmlDecodeUtf8Char(at, end) >= 0; });
+}
+
+bool XmlIsStrictUtf8(const unsigned char* bytes, const unsigned char* end) {
+  return EverySequence(bytes, end, [end](const unsigned char*& at) {
+    const int length = StrictSequenceLength(at, end);
+    at += length;
+    return length != 0;
+  });
 }

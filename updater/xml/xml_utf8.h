@@ -1,4 +1,5 @@
-// The XML reader's own lenient UTF-8 rules (overlong forms and surrogate values pass).
+// The XML reader's own lenient UTF-8 rules (overlong forms and surrogate values pass), and a
+// strict check for the one decision that must not take a Latin-1 text for UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -13,3 +14,7 @@ void XmlEncodeUtf8Char(uint32_t codePoint, unsigned char* buffer, int& count);
 
 // True when every byte from 0x80 on starts a sequence that XmlDecodeUtf8Char accepts.
 bool XmlIsUtf8(const unsigned char* bytes, const unsigned char* end);
+
+// True when the bytes are well-formed UTF-8: every continuation byte is 10xxxxxx, and no
+// sequence is overlong, a surrogate value or above U+10FFFF.
+bool XmlIsStrictUtf8(const unsigned char* bytes, const unsigned char* end);

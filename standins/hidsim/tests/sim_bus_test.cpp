@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+
+#include "dfu_device.h"
 
 namespace hidsim {
 namespace {
@@ -71,9 +74,6 @@ TEST_F(BusTest, ValidatesFeatureReports) {
   report[0] = 0x07;
   report[1] = 0x30;
   EXPECT_FALSE(bus.SetFeature(handle, report.data(), 64));  // shorter than the feature report
-  std::vector<uint8_t> longer(report);
-  longer.push_back(0);
-  EXPECT_FALSE(bus.SetFeature(handle, longer.data(), longer.size()));  // longer: never cut
   std::vector<uint8_t> noId(65, 0);
   EXPECT_FALSE(bus.SetFeature(handle, noId.data(), noId.size()));
   EXPECT_FALSE(bus.SetFeature(inputOnly, report.data(), report.size()));  // no feature reports there
@@ -81,14 +81,68 @@ TEST_F(BusTest, ValidatesFeatureReports) {
   bus.Close(handle);
   EXPECT_FALSE(bus.SetFeature(handle, report.data(), report.size()));
   std::vector<std::string> journal = bus.Journal();
-  ASSERT_GE(journal.size(), 6u);
-  std::vector<std::string> last(journal.end() - 6, journal.end());
+  ASSERT_GE(journal.size(), 5u);
+  std::vector<std::string> last(journal.end() - 5, journal.end());
   EXPECT_EQ(last, (std::vector<std::string>{"feature board #0: refused: 64 bytes, the report has 65",
-                                            "feature board #0: refused: 66 bytes, the report has 65",
                                             "feature board #0: refused: report id 0",
                                             "feature board #1: refused: the interface has no feature report",
                                             "feature board #0: refused: no protocol for command 48",
                                             "feature refused: handle not open"}));
+}
+
+// As the HID stack on Windows: a report longer than the interface's feature report is cut
+// to that length and sent as if whole, and the device judges what arrives; a shorter one
+// never reaches the device.
+TEST(BusFeature, LongerReportsAreCutAndJudgedByTheDevice) {
+  std::vector<uint8_t> block(kDfuReportLength, 0x5A);  // block 0 of blocks 0..1
+  const uint8_t head[8] = {0x07, 0x32, 0, 1, 0, 0, 0, 0};
+  std::copy(head, head + 8, block.begin());
+  std::vector<uint8_t> blockAndTail(block);
+  blockAndTail.resize(kDfuReportLength + 8, 0xEE);
+  std::vector<uint8_t> shortBlock(block.begin(), block.end() - 1);
+  std::vector<uint8_t> restart(300, 0xEE);
+  restart[0] = 0x07;
+  restart[1] = 0x30;
+  struct Case {
+    const char* name;
+    int featureLength;  // of the bootloader interface
+    std::vector<uint8_t> report;
+    bool accepted;
+    std::vector<std::string> journal;  // after the open
+    size_t programmed;                 // flash bytes, all 0x5A
+  };
+  const Case cases[] = {
+      {"a block with a tail", 2056, blockAndTail, true,
+       {"feature kb #0: cut: 2064 bytes to 2056", "feature kb #0: block 0/1 written"}, kDfuBlockSize},
+      {"a block to a 264-byte report", 264, block, false,
+       {"feature kb #0: cut: 2056 bytes to 264", "feature kb #0: refused: block report of 264 bytes"}, 0},
+      {"a block one byte short", 2056, shortBlock, false, {"feature kb #0: refused: 2055 bytes, the report has 2056"},
+       0},
+      {"restart with a tail", 264, restart, true,
+       {"feature kb #0: cut: 300 bytes to 264", "feature kb #0: restart, no image to start"}, 0},
+      {"report id 0 with a tail", 264, std::vector<uint8_t>(300, 0), false,
+       {"feature kb #0: cut: 300 bytes to 264", "feature kb #0: refused: report id 0"}, 0},
+  };
+  for (const Case& c : cases) {
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(ParseScenario("[device]\nname = kb\nprotocol = dfu\nmode = bootloader\nleave_ms = 60000\n"
+                              "normal.ids = 0x1209 0x000A\nnormal.interface = 0xFF01 1 feature=264\n"
+                              "bootloader.ids = 0x1209 0x000B\nbootloader.interface = 0xFF01 1 feature=" +
+                                  std::to_string(c.featureLength) + "\n",
+                              &scenario, &error))
+        << error;
+    Bus bus;
+    bus.Load(scenario);
+    uint32_t handle = bus.Open(bus.Interfaces().at(0).path);
+    EXPECT_EQ(bus.SetFeature(handle, c.report.data(), c.report.size()), c.accepted) << c.name;
+    std::vector<std::string> journal = bus.Journal();
+    ASSERT_GE(journal.size(), 2u) << c.name;
+    EXPECT_EQ(std::vector<std::string>(journal.begin() + 2, journal.end()), c.journal) << c.name;
+    const std::vector<uint8_t> flash = bus.Flash("kb");
+    EXPECT_EQ(flash.size(), c.programmed) << c.name;
+    EXPECT_EQ(std::count(flash.begin(), flash.end(), 0x5A), static_cast<std::ptrdiff_t>(flash.size())) << c.name;
+  }
 }
 
 TEST_F(BusTest, ReadWithoutReportTimesOut) {

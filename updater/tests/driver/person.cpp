@@ -17,7 +17,7 @@
 //
 // A script that ends with "window" (and its title) takes a screenshot and closes the
 // window. Lines starting with "journal:", "journal-order:", "no-journal:", "flash:",
-// "firmware-size:", "file-size:", "same:", "isp-log:" or "no-isp-log:" are for the case
+// "firmware-size:", "file-size:", "copy:", "same:", "isp-log:" or "no-isp-log:" are for the case
 // runner; the driver skips them.
 #include <windows.h>
 
@@ -78,8 +78,8 @@ bool ReadScript(const wchar_t* path, std::vector<Step>* steps) {
     if (line.empty()) continue;
     size_t colon = line.find(": ");
     std::string key = colon == std::string::npos ? line : line.substr(0, colon);
-    static const char* const forRunner[] = {"journal",       "journal-order", "no-journal", "flash",     "firmware-size",
-                                            "file-size",     "same",          "isp-log",    "no-isp-log"};
+    static const char* const forRunner[] = {"journal",   "journal-order", "no-journal", "flash",      "firmware-size",
+                                            "file-size", "copy",          "same",       "isp-log",    "no-isp-log"};
     bool runners = false;
     for (const char* k : forRunner) runners = runners || key == k;
     if (runners) continue;

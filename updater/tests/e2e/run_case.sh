@@ -3,7 +3,8 @@
 # sample skin), and the case's own files and folders (info.ini, hidsim.ini, skins, ...),
 # which replace extras of the same name; a case's "faults.ini" is appended to hidsim.ini and
 # its "isp.ini" to snxhidlib.ini, and a script line "firmware-size: N" cuts or pads
-# firmware.bin to N bytes ("file-size: FILE N" any file of the folder). Then the person driver under Wine follows the case's script
+# firmware.bin to N bytes ("file-size: FILE N" any file of the folder), and "copy: FILE NEW"
+# copies a file of the folder under another name. Then the person driver under Wine follows the case's script
 # (expect.txt); each screenshot is kept as <png prefix>-<name>.png. Then the checks of the
 # simulated bus in the script:
 #   journal: TEXT           the bus journal (hidsim.log) has a line with TEXT
@@ -28,6 +29,7 @@ find "$case_dir" -mindepth 1 -maxdepth 1 ! -name expect.txt ! -name faults.ini !
 size=$(sed -n 's/^firmware-size: //p' "$case_dir/expect.txt")
 [ -n "$size" ] && truncate -s "$size" "$work/firmware.bin"
 while read -r file size; do truncate -s "$size" "$work/$file"; done < <(sed -n 's/^file-size: //p' "$case_dir/expect.txt")
+while read -r file new; do cp "$work/$file" "$work/$new"; done < <(sed -n 's/^copy: //p' "$case_dir/expect.txt")
 rc=0
 started=$(date +%s)
 "$scripts/wine-run" "$driver" "$(win "$work/$(basename "$program")")" "$(win "$case_dir/expect.txt")" \

@@ -1,6 +1,7 @@
 // Fuzz target for the portable reader: the input is read as UTF-16 units (little-endian pairs)
 // and as one unit per byte; each text is parsed, its table checked, navigated and its texts
-// read; the encoding sniffer, the entity decoder and the UTF-8 check run on it too.
+// read; the encoding sniffer, the entity decoder and both UTF-8 checks run on it too, and
+// whatever the strict check takes the lenient one takes as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i + 1 < size; i += 2) wide += static_cast<XmlChar>(data[i] | (data[i + 1] << 8));
   Exercise(wide, flags);
   Exercise(XmlString(data, data + size), flags);
-  XmlIsUtf8(data, data + size);
+  if (XmlIsStrictUtf8(data, data + size) && !XmlIsUtf8(data, data + size)) {
+    std::fprintf(stderr, "well-formed UTF-8 that the lenient check refuses\n");
+    std::abort();
+  }
   return 0;
 }
