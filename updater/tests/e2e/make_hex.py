@@ -7,7 +7,8 @@ address record for 0x0000, then the end record. expected-<chip>.bin: the chip's 
 flash after the transfer: the data, zeros, the ids of the bootloader interface at E-8
 (and 00 00 55 AA for the 11U35_28K). two-sections.hex: two contiguous sections of the
 binary, 0x1234 bytes and then 0x200 bytes, each written as its own run of records, as
-HEX writers emit sections: the first ends in a short record.
+HEX writers emit sections: the first ends in a short record. ctrl-z.hex: the records of
+firmware.hex without the end record, the text ended by a Ctrl-Z.
 """
 import pathlib
 import sys
@@ -26,12 +27,11 @@ def records(data, start):
     return [record(data[at:at + 16], (start + at) & 0xFFFF) for at in range(0, len(data), 16)]
 
 
-def write_hex(path, sections):
+def write_hex(path, sections, end=":00000001FF\r\n"):
     lines = [":020000040000FA"]
     for data, start in sections:
         lines += records(data, start)
-    lines.append(":00000001FF")
-    path.write_text("\r\n".join(lines) + "\r\n")
+    path.write_text("\r\n".join(lines) + "\r\n" + end)
 
 
 def main():
@@ -40,6 +40,7 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     write_hex(out / "firmware.hex", [(data, 0)])
     write_hex(out / "two-sections.hex", [(data[:0x1234], 0), (data[0x1234:0x1434], 0x1234)])
+    write_hex(out / "ctrl-z.hex", [(data, 0)], "\x1a")
     for chip, (end, marker) in CHIPS.items():
         image = bytearray(end)
         image[:len(data)] = data
