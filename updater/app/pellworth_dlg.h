@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 #include "../framework/dialog.h"
 #include "../framework/gdi.h"
@@ -14,6 +16,16 @@
 #include "update_plan.h"
 
 class CPellworthDlg;
+
+// What the update worker works on, written on the UI thread before the worker starts (the
+// thread's start orders these writes before its reads): the firmware file's bytes as they
+// were checked at the click, and the ids the device was found by when the worker started,
+// taken as one pair.
+struct UpdateJob {
+  std::vector<uint8_t> firmware;
+  int vid = 0;
+  int pid = 0;
+};
 
 extern CPellworthDlg* g_pMainDlg;  // set at the start of OnInitDialog, never cleared
 extern wchar_t g_szExeDir[260];    // drive and folder of the program, with a trailing backslash
@@ -35,9 +47,10 @@ class CPellworthDlg : public CDialogEx {
   int m_nPidBoot = 0;
   int m_nUsagePageBoot = 0;
   int m_nUsageBoot = 0;
-  // Written by the device search (UI thread), read by the Intel-HEX transfer (worker).
-  std::atomic<int> m_nCurVid{0};
-  std::atomic<int> m_nCurPid{0};
+  // The ids the device search found the device by (UI thread only: the worker gets the
+  // pair through m_job).
+  int m_nCurVid = 0;
+  int m_nCurPid = 0;
   int m_bSetDefault = 0;
   int m_nDefaultLength = 0;
   int m_nProgress = 0;
@@ -69,6 +82,8 @@ class CPellworthDlg : public CDialogEx {
   WaitLimit m_waitInstall;
   WaitLimit m_waitFinish;
   bool m_bFinishWaiting = false;
+  // What the update worker works on (update_controller.cpp).
+  UpdateJob m_job;
   // The update worker. Declared last so that it is destroyed first: the dialog waits for a
   // running worker before any state the worker uses goes away.
   CWorkerThread m_worker;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <new>
 
 #include "../framework/application.h"
 #include "config.h"
@@ -86,7 +87,27 @@ struct File {
     if (file) std::fclose(file);
   }
 };
+
+// Room for the whole file; false when there is not enough memory.
+bool Allocate(size_t length, std::vector<uint8_t>* bytes) {
+  try {
+    bytes->assign(length, 0);
+  } catch (const std::bad_alloc&) {
+    WriteLog(L"No memory for the firmware file");
+    return false;
+  }
+  return true;
+}
 }  // namespace
+
+bool FirmwareSizeAccepted(uint64_t length, bool (*size_ok)(uint64_t length), const wchar_t* size_text) {
+  if (size_ok(length)) return true;
+  CString line;
+  line.Format(L"Firmware file of %llu bytes refused", static_cast<unsigned long long>(length));
+  WriteLog(line);
+  FailUpdate(size_text);
+  return false;
+}
 
 bool ReadFirmwareFile(bool (*size_ok)(uint64_t length), const wchar_t* size_text,
                       std::vector<uint8_t>* bytes) {
@@ -105,19 +126,26 @@ bool ReadFirmwareFile(bool (*size_ok)(uint64_t length), const wchar_t* size_text
     FailUpdate(kFileReadText);
     return false;
   }
-  if (!size_ok(static_cast<uint64_t>(length))) {
-    CString line;
-    line.Format(L"Firmware file of %lld bytes refused", length);
-    WriteLog(line);
-    FailUpdate(size_text);
-    return false;
-  }
-  bytes->assign(static_cast<size_t>(length), 0);
-  if (std::fread(bytes->data(), 1, bytes->size(), file.file) != bytes->size()) {
+  if (!FirmwareSizeAccepted(static_cast<uint64_t>(length), size_ok, size_text)) return false;
+  if (!Allocate(static_cast<size_t>(length), bytes) ||
+      std::fread(bytes->data(), 1, bytes->size(), file.file) != bytes->size()) {
     FailUpdate(kFileReadText);
     return false;
   }
   return true;
+}
+
+const std::vector<uint8_t>& CheckedFirmware() { return g_pMainDlg->m_job.firmware; }
+
+bool ReportsFitDevice(size_t reportBytes) {
+  size_t length = g_pMainDlg->m_hidCom.FeatureLength(g_pMainDlg->m_hDevice);
+  if (length == 0 || reportBytes <= length) return true;  // no device now: the sends decide
+  CString line;
+  line.Format(L"Reports of %u bytes do not fit the device's %u", static_cast<unsigned>(reportBytes),
+              static_cast<unsigned>(length));
+  WriteLog(line);
+  FailUpdate(kUpdateFailedText);
+  return false;
 }
 
 void GetWindowsVersion(OSVERSIONINFOW* info) {

@@ -44,11 +44,24 @@ void SucceedUpdate();
 // A box about the firmware file with the program's name as caption; the window stays open.
 void ShowFileFormatError();
 
-// Reads the whole firmware file; false when the transfer ends here: without a word for an
+// A firmware file's size as its method takes it (size_ok): false after the failure box
+// with size_text when the method refuses it.
+bool FirmwareSizeAccepted(uint64_t length, bool (*size_ok)(uint64_t length), const wchar_t* size_text);
+
+// Reads the whole firmware file; false when the update ends here: without a word for an
 // empty path or a file that cannot be opened, after a failure box for a file that cannot be
-// read or whose size the method refuses (size_ok false: the box shows size_text).
+// read (or held in memory) or whose size the method refuses (FirmwareSizeAccepted).
 bool ReadFirmwareFile(bool (*size_ok)(uint64_t length), const wchar_t* size_text,
                       std::vector<uint8_t>* bytes);
+
+// The firmware file's bytes as the controller checked them at the click: what the worker's
+// method sends.
+const std::vector<uint8_t>& CheckedFirmware();
+
+// The feature report length of the interface the device handle names now, 0 when there is
+// none. A method whose reports are longer stops before its first report: false after
+// the failure box.
+bool ReportsFitDevice(size_t reportBytes);
 
 // The Windows version (logged), and the restart wait that follows from it.
 void GetWindowsVersion(OSVERSIONINFOW* info);

@@ -56,6 +56,8 @@ void StartWorkerWhenInstalled(CPellworthDlg& dlg) {
   }
   WriteLog(L"Prepare ProcessReadThread");
   dlg.KillTimer(TIMER_START_WORKER);
+  dlg.m_job.vid = dlg.m_nCurVid;
+  dlg.m_job.pid = dlg.m_nCurPid;
   dlg.m_worker.Start(&CPellworthDlg::UpdateWorkerThread, &dlg, kWorkerStack);
 }
 
@@ -87,18 +89,20 @@ void Finish(CPellworthDlg& dlg) {
   ::PostQuitMessage(0);
 }
 
-// The firmware file checked before the device is asked for anything, so that a file the
-// method would refuse leaves the device in normal mode. The methods check it again.
-bool FirmwareFileUsable() {
+// The firmware file read once and checked before the device is asked for anything, so
+// that a file the method would refuse leaves the device in normal mode; the bytes checked
+// are the bytes the method sends, whatever happens to the file meanwhile. The methods
+// check them again.
+bool FirmwareFileUsable(std::vector<uint8_t>* bytes) {
   switch (SelectTransferMethod(g_strFwType.str(), g_strFwExt.str())) {
     case TransferMethod::kSnxIsp:
       return true;  // the ISP library reads and checks the file itself
     case TransferMethod::kMerrowBin:
-      return CheckFirmware_MERROWBIN();
+      return CheckFirmware_MERROWBIN(bytes);
     case TransferMethod::kNxpHex:
-      return CheckFirmware_NXPHEX();
+      return CheckFirmware_NXPHEX(bytes);
     case TransferMethod::kDfuBin:
-      return CheckFirmware_DFUBIN();
+      return CheckFirmware_DFUBIN(bytes);
   }
   return false;
 }
@@ -107,7 +111,7 @@ bool FirmwareFileUsable() {
 void CPellworthDlg::StartUpdate() {
   m_btnUpdate.EnableWindow(FALSE);
   CaptureUpdateTargets(*this);
-  if (!FirmwareFileUsable()) return;
+  if (!FirmwareFileUsable(&m_job.firmware)) return;
   StartPlan plan = PlanStart(g_strFwType.str(), g_strIcName.str(), m_bInBootloader);
   if (plan.direct) {
     m_nProgress = 0;

@@ -80,10 +80,20 @@ void CHIDCom::KeepRead(HANDLE handle) {
   hid_platform::Close(previous);
 }
 
+size_t CHIDCom::FeatureLengthOf(HANDLE handle) {
+  HIDP_CAPS caps{};
+  return handle && hid_platform::GetCaps(handle, &caps) ? caps.FeatureReportByteLength : 0;
+}
+
 bool CHIDCom::SendFeature(const std::atomic<HANDLE>& device, const void* report, ULONG length) {
   std::lock_guard<std::mutex> lock(m_sendLock);
   HANDLE handle = device.load();
-  return handle && hid_platform::SetFeature(handle, report, length);
+  return handle && length <= FeatureLengthOf(handle) && hid_platform::SetFeature(handle, report, length);
+}
+
+size_t CHIDCom::FeatureLength(const std::atomic<HANDLE>& device) {
+  std::lock_guard<std::mutex> lock(m_sendLock);
+  return FeatureLengthOf(device.load());
 }
 
 bool CHIDCom::Open(std::atomic<HANDLE>* device) {

@@ -32,9 +32,12 @@ class CHIDCom {
   // interface was kept. UI thread only.
   bool Open(std::atomic<HANDLE>* device);
 
-  // Sends a feature report on the handle that device holds now; false when it holds none
-  // or the device refuses the report. Any thread.
+  // Sends a feature report on the handle that device holds now; false when it holds none,
+  // the report is longer than that interface's feature report (Windows would cut it and
+  // report success) or the device refuses it. Any thread.
   bool SendFeature(const std::atomic<HANDLE>& device, const void* report, ULONG length);
+  // The feature report length of the interface that device names now; 0 when none. Any thread.
+  size_t FeatureLength(const std::atomic<HANDLE>& device);
 
   std::atomic<HANDLE> m_hRead{INVALID_HANDLE_VALUE};
   std::unique_ptr<BYTE[]> m_pReadBuffer;
@@ -57,6 +60,8 @@ class CHIDCom {
   void KeepMain(HANDLE handle, std::atomic<HANDLE>* device);
   // Makes handle the input interface; the one before is closed once no read uses it.
   void KeepRead(HANDLE handle);
+  // The feature report length of an open handle; 0 when it cannot be read. Under the send lock.
+  static size_t FeatureLengthOf(HANDLE handle);
 
   std::mutex m_sendLock;  // guards m_hMain against sends on it
   std::mutex m_readLock;  // guards m_hReading

@@ -30,24 +30,20 @@ bool SendBlock(const std::vector<uint8_t>& report) {
 
 bool SizeFits(uint64_t length) { return CheckDfuFileSize(length) == DfuFileCheck::kOk; }
 
-// The image of the firmware file; false when the update ends here.
-bool ReadImage(DfuImage* image) {
-  std::vector<uint8_t> bytes;
-  if (!ReadFirmwareFile(SizeFits, kFileSizeText, &bytes)) return false;
+// The image of the checked bytes; false when the update ends here.
+bool MakeImage(const std::vector<uint8_t>& bytes, DfuImage* image) {
+  if (!FirmwareSizeAccepted(bytes.size(), SizeFits, kFileSizeText)) return false;
   *image = MakeDfuImage(bytes.data(), bytes.size());
   return true;
 }
 }  // namespace
 
-bool CheckFirmware_DFUBIN() {
-  DfuImage image;
-  return ReadImage(&image);
-}
+bool CheckFirmware_DFUBIN(std::vector<uint8_t>* bytes) { return ReadFirmwareFile(SizeFits, kFileSizeText, bytes); }
 
 int SendFwToDevice_DFUBIN() {
   Trace(L"SendFwToDevice_DFUBIN'\n");
   DfuImage image;
-  if (!ReadImage(&image)) return 0;
+  if (!MakeImage(CheckedFirmware(), &image) || !ReportsFitDevice(kDfuReportBytes)) return 0;
 
   std::vector<uint8_t> report(kDfuReportBytes, 0);
   WriteLog(L"Write FLASH(0x34)");

@@ -25,13 +25,12 @@ constexpr wchar_t kFileSizeText[] = L"Update failed.\nThe firmware file must hol
 
 bool SizeFits(uint64_t length) { return length <= kLargestFile; }
 
-// The image of the HEX file for the chip; false when the update ends here: without a word
-// for an empty path or a file that cannot be opened, else after a box (a file that cannot
-// be read or is too large, or "File format error" for one that is not the expected image).
-bool ReadImage(const NxpChip& chip, bool wt32, HexImage* image) {
-  std::vector<uint8_t> bytes;
-  if (!ReadFirmwareFile(SizeFits, kFileSizeText, &bytes)) return false;
-  *image = ParseHexImage(std::string(bytes.begin(), bytes.end()), wt32, chip.end);
+// The image of the HEX file's bytes for the chip; false when the update ends here, after
+// "File format error" for bytes that are not the expected image or would not be written
+// whole.
+bool MakeImage(const std::vector<uint8_t>& bytes, HexImage* image) {
+  const std::wstring& icName = g_strIcName.str();
+  *image = ParseHexImage(bytes.data(), bytes.size(), IsWt32(icName), NxpChipFor(icName).end);
   if (image->check == HexCheck::kOk) return true;
   CString line;
   line.Format(L"HEX file refused at line %u", static_cast<unsigned>(image->badLine));
@@ -62,27 +61,22 @@ void Fail() {
 }
 }  // namespace
 
-bool CheckFirmware_NXPHEX() {
-  const std::wstring& icName = g_strIcName.str();
+bool CheckFirmware_NXPHEX(std::vector<uint8_t>* bytes) {
   HexImage image;
-  return ReadImage(NxpChipFor(icName), IsWt32(icName), &image);
+  return ReadFirmwareFile(SizeFits, kFileSizeText, bytes) && MakeImage(*bytes, &image);
 }
 
 int SendFwToDevice_NXPHEX() {
   Trace(L"SendFwToDevice_NXPHEX'\n");
-  const std::wstring& icName = g_strIcName.str();
-  NxpChip chip = NxpChipFor(icName);
-  // A file that is not the expected HEX image, or does not fit the chip, is refused
-  // before the flash is cleared; the window stays open.
+  NxpChip chip = NxpChipFor(g_strIcName.str());
+  // Bytes that are not the expected HEX image, or do not fit the chip or the device's
+  // reports, are refused before the flash is cleared.
   HexImage image;
-  if (!ReadImage(chip, IsWt32(icName), &image)) return 0;
+  if (!MakeImage(CheckedFirmware(), &image) || !ReportsFitDevice(kNxpReportBytes)) return 0;
   CPellworthDlg& dlg = *g_pMainDlg;
-  if (chip.configuredIds) {
-    StampNxpImage(chip, static_cast<uint16_t>(dlg.m_nVid), static_cast<uint16_t>(dlg.m_nPid), image.bytes.data());
-  } else {
-    StampNxpImage(chip, static_cast<uint16_t>(dlg.m_nCurVid.load()), static_cast<uint16_t>(dlg.m_nCurPid.load()),
-                  image.bytes.data());
-  }
+  int vid = chip.configuredIds ? dlg.m_nVid : dlg.m_job.vid;
+  int pid = chip.configuredIds ? dlg.m_nPid : dlg.m_job.pid;
+  StampNxpImage(chip, static_cast<uint16_t>(vid), static_cast<uint16_t>(pid), image.bytes.data());
 
   std::vector<uint8_t> report(kNxpReportBytes, 0);
   WriteLog(L"CLEAR FLASH(0x32)");

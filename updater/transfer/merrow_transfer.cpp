@@ -62,22 +62,14 @@ class ShowOnDialog : public MerrowObserver {
 };
 
 bool SizeFits(uint64_t length) { return CheckMerrowFileSize(length) == MerrowFileCheck::kOk; }
-
-// The firmware file's bytes; false when the update ends here.
-bool ReadFirmware(std::vector<uint8_t>* bytes) {
-  return ReadFirmwareFile(SizeFits, kFileSizeText, bytes);
-}
 }  // namespace
 
-bool CheckFirmware_MERROWBIN() {
-  std::vector<uint8_t> bytes;
-  return ReadFirmware(&bytes);
-}
+bool CheckFirmware_MERROWBIN(std::vector<uint8_t>* bytes) { return ReadFirmwareFile(SizeFits, kFileSizeText, bytes); }
 
 int SendFwToDevice_MERROWBIN() {
   Trace(L"SendFwToDevice_MERROWBIN'\n");
-  std::vector<uint8_t> image;
-  if (!ReadFirmware(&image)) return 0;
+  const std::vector<uint8_t>& image = CheckedFirmware();
+  if (!FirmwareSizeAccepted(image.size(), SizeFits, kFileSizeText)) return 0;
   WriteLog(L"Write FLASH(0x34)");
 
   g_pMainDlg->m_nProgress = 0;

@@ -12,6 +12,10 @@
 //                       after "box" check the window behind the box before it is pressed
 //   close               close the main window
 //   press: X Y          press the control at that point of the main window (BM_CLICK, no mouse)
+//   after-journal: T    wait until the simulated bus's journal (hidsim.log) has a line with T
+//   copy: A B           copy file A of the program's folder to B
+//   cut: F N            cut (or pad) file F of the program's folder to N bytes
+//   delete: F           delete file F of the program's folder
 //
 // and the steps of skin_steps.h on the main window (size, pixels, ink, hover, tooltip, ...).
 //
@@ -22,6 +26,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -84,7 +89,8 @@ bool ReadScript(const wchar_t* path, std::vector<Step>* steps) {
     for (const char* k : forRunner) runners = runners || key == k;
     if (runners) continue;
     std::wstring value = colon == std::string::npos ? L"" : Unescape(Widen(line.substr(colon + 2)));
-    static const char* const known[] = {"window", "title", "shot", "press", "wait", "box", "caption", "text", "close"};
+    static const char* const known[] = {"window", "title", "shot",  "press",         "wait", "box", "caption",
+                                        "text",   "close", "copy", "after-journal", "cut",  "delete"};
     bool isKnown = IsSkinStep(key);
     for (const char* k : known) isKnown = isKnown || key == k;
     if (!isKnown) {
@@ -248,7 +254,53 @@ class Person {
       PostMessageW(m_found.main, WM_CLOSE, 0, 0);
       return true;
     }
+    if (step.key == "after-journal") return AfterJournal(Narrow(step.value));
+    if (step.key == "copy" || step.key == "cut" || step.key == "delete") return ChangeFile(step.key, step.value);
     return Fail("caption or text without a box before it");
+  }
+
+  // Waits until the bus journal has a line with text.
+  bool AfterJournal(const std::string& text) {
+    for (DWORD waited = 0; waited < kWaitMs; waited += 50) {
+      if (JournalHas(text)) {
+        std::printf("the journal has \"%s\"\n", text.c_str());
+        return true;
+      }
+      if (WaitForSingleObject(m_process, 50) == WAIT_OBJECT_0) break;
+    }
+    return Fail("the journal line did not come");
+  }
+
+  bool JournalHas(const std::string& text) const {
+    FILE* file = _wfopen((m_programFolder + L"hidsim.log").c_str(), L"rb");
+    if (!file) return false;
+    char line[1024];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, file)) found = std::strstr(line, text.c_str()) != nullptr;
+    std::fclose(file);
+    return found;
+  }
+
+  // copy: A B, cut: F N, delete: F on files of the program's folder.
+  bool ChangeFile(const std::string& key, const std::wstring& args) {
+    wchar_t first[MAX_PATH] = {}, second[MAX_PATH] = {};
+    int n = swscanf(args.c_str(), L"%259ls %259ls", first, second);
+    std::wstring a = m_programFolder + first, b = m_programFolder + second;
+    std::printf("%s %s\n", key.c_str(), Narrow(args).c_str());
+    if (key == "delete" && n == 1) return DeleteFileW(a.c_str()) || Fail("cannot delete the file");
+    if (key == "copy" && n == 2) return CopyFileW(a.c_str(), b.c_str(), FALSE) || Fail("cannot copy the file");
+    if (key == "cut" && n == 2) return Cut(a, _wtoi64(second));
+    return Fail("copy needs A B, cut needs F N, delete needs F");
+  }
+
+  bool Cut(const std::wstring& path, long long size) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Fail("cannot open the file to cut");
+    LARGE_INTEGER at{};
+    at.QuadPart = size;
+    bool cut = SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return cut || Fail("cannot cut the file");
   }
 
   // A skinned button has no caption to find it by: it is pressed at its place.

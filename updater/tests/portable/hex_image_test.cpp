@@ -47,38 +47,82 @@ TEST(HexImage, FirstLine) {
   for (const auto& c : cases) EXPECT_EQ(HexFirstLineAccepted(c.line, c.wt32), c.accepted) << c.line;
 }
 
+HexImage Parse(const std::string& text, bool wt32 = false, size_t limit = kHexImageBytes) {
+  return ParseHexImage(reinterpret_cast<const uint8_t*>(text.data()), text.size(), wt32, limit);
+}
+
+std::vector<uint8_t> Join(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Files read whole: 16-byte records from the first address on, at most one shorter data
+// record, then records without data. Their image is the data in file order from offset 0.
 TEST(HexImage, TakesDataInFileOrderUntilTheFirstShortLine) {
   std::string r0 = Record(Bytes(0x00, 16), 0x0000), r1 = Record(Bytes(0x10, 16), 0x0010), r2 = Record(Bytes(0x20, 16), 0x0020);
+  std::string start = Record({0x00, 0x00, 0x01, 0x01}, 0, 5);
   struct Case {
     const char* name;
     std::string text;
     std::vector<uint8_t> image;
   } cases[] = {
-      {"short last record, then the end record", kFirst + "\n" + r0 + "\n" + r1 + "\n" + r2 + "\n" +
-                                                     Record({1, 2, 3, 4}, 0x30) + "\n" + kEof + "\n",
-       [] {
-         std::vector<uint8_t> v = Bytes(0, 48);
-         v.insert(v.end(), {1, 2, 3, 4});
-         return v;
-       }()},
+      {"short last record, then the end record",
+       kFirst + "\n" + r0 + "\n" + r1 + "\n" + r2 + "\n" + Record({1, 2, 3, 4}, 0x30) + "\n" + kEof + "\n",
+       Join(Bytes(0, 48), {1, 2, 3, 4})},
       {"end record adds nothing", kFirst + "\r\n" + r0 + "\r\n" + kEof + "\r\n", Bytes(0, 16)},
       {"no end record", kFirst + "\n" + r0 + "\n" + r1, Bytes(0, 32)},
-      {"a second address record ends the data with its two bytes",
-       kFirst + "\n" + r0 + "\n" + Record({0x00, 0x01}, 0, 4) + "\n" + r1 + "\n", [] {
-         std::vector<uint8_t> v = Bytes(0, 16);
-         v.insert(v.end(), {0x00, 0x01});
-         return v;
-       }()},
-      {"addresses are not examined", kFirst + "\n" + Record(Bytes(0x40, 16), 0x8000) + "\n" + kEof, Bytes(0x40, 16)},
+      {"a start address record after the short record",
+       kFirst + "\n" + r0 + "\n" + Record({9}, 0x10) + "\n" + start + "\n" + kEof + "\n", Join(Bytes(0, 16), {9})},
+      {"blank lines after the end record", kFirst + "\n" + r0 + "\n" + kEof + "\n\n\r\n", Bytes(0, 16)},
+      {"a blank line, then only the end record", kFirst + "\n" + r0 + "\n\n" + kEof + "\n", Bytes(0, 16)},
+      {"a second address record with no data after it ends the data with its two bytes",
+       kFirst + "\n" + r0 + "\n" + Record({0x00, 0x01}, 0, 4) + "\n" + kEof + "\n", Join(Bytes(0, 16), {0x00, 0x01})},
+      {"the first data address is where the image starts",
+       kFirst + "\n" + Record(Bytes(0x40, 16), 0x8000) + "\n" + Record(Bytes(0x50, 16), 0x8010) + "\n" + kEof,
+       Bytes(0x40, 32)},
       {"lower-case digits", kFirst + "\n" + ":02000000abcd86\n", {0xAB, 0xCD}},
+      {"Ctrl-Z ends the text without an end record", kFirst + "\r\n" + r0 + "\r\n" + r1 + "\r\n\x1A", Bytes(0, 32)},
+      {"nothing after Ctrl-Z is read", kFirst + "\n" + r0 + "\n" + kEof + "\n\x1A" + r1 + "\nxyz\n", Bytes(0, 16)},
   };
   for (const Case& c : cases) {
-    HexImage image = ParseHexImage(c.text, false, kHexImageBytes);
+    HexImage image = Parse(c.text);
     ASSERT_EQ(image.check, HexCheck::kOk) << c.name << " line " << image.badLine;
     EXPECT_EQ(image.length, c.image.size()) << c.name;
     EXPECT_TRUE(std::equal(c.image.begin(), c.image.end(), image.bytes.begin())) << c.name;
     EXPECT_EQ(image.bytes.size(), kHexImageBytes);
     for (size_t i = c.image.size(); i < c.image.size() + 64; ++i) ASSERT_EQ(image.bytes[i], 0) << c.name;
+  }
+}
+
+// Files whose image would not hold all of their data are refused, not written in part.
+TEST(HexImage, RefusesFilesWhoseImageWouldLoseData) {
+  std::string r0 = Record(Bytes(0x00, 16), 0x0000), r1 = Record(Bytes(0x10, 16), 0x0010);
+  std::string r2 = Record(Bytes(0x20, 16), 0x0020);
+  std::string tail = Record({1, 2, 3, 4}, 0x20);
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t line;
+  } cases[] = {
+      {"two sections, each ending in a short record",
+       kFirst + "\n" + r0 + "\n" + r1 + "\n" + tail + "\n" + Record(Bytes(0x40, 16), 0x24) + "\n" +
+           Record({5, 6}, 0x34) + "\n" + kEof + "\n",
+       5},
+      {"a blank line between data records", kFirst + "\n" + r0 + "\n" + r1 + "\n\n" + r2 + "\n" + kEof + "\n", 5},
+      {"only the end record", kFirst + "\n" + kEof + "\n", 2},
+      {"only the first line", kFirst + "\n", 1},
+      {"a gap between data records", kFirst + "\n" + r0 + "\n" + Record(Bytes(0x20, 16), 0x0020) + "\n", 3},
+      {"data records out of order", kFirst + "\n" + r1 + "\n" + r0 + "\n", 3},
+      {"a short record at another address", kFirst + "\n" + r0 + "\n" + Record({1}, 0x0011) + "\n", 3},
+      {"data after a second address record",
+       kFirst + "\n" + r0 + "\n" + Record({0x00, 0x01}, 0, 4) + "\n" + r1 + "\n" + kEof + "\n", 4},
+      {"data after the end record", kFirst + "\n" + r0 + "\n" + kEof + "\n" + r1 + "\n", 4},
+      {"the end record and no data before Ctrl-Z", kFirst + "\n" + kEof + "\n\x1A" + r0 + "\n", 2},
+  };
+  for (const Case& c : cases) {
+    HexImage image = Parse(c.text);
+    EXPECT_EQ(image.check, HexCheck::kIncomplete) << c.name;
+    EXPECT_EQ(image.badLine, c.line) << c.name;
   }
 }
 
@@ -98,15 +142,20 @@ TEST(HexImage, RefusesDamagedFilesBeforeAnythingIsSent) {
       {"wrong first line", ":020000040001F9\n" + r0, false, HexCheck::kBadFirstLine, 1},
       {"WT32 first line for another chip", ":020000041000EA\n" + r0, false, HexCheck::kBadFirstLine, 1},
       {"empty file", "", false, HexCheck::kBadFirstLine, 1},
+      {"Ctrl-Z in the first line", ":0200000400\x1A" "00FA\n" + r0, false, HexCheck::kBadFirstLine, 1},
       {"wrong checksum", kFirst + "\n" + r0 + "\n" + badSum + "\n", false, HexCheck::kCorrupt, 3},
       {"non-hex character", kFirst + "\n" + nonHex + "\n", false, HexCheck::kCorrupt, 2},
       {"count does not match the length", kFirst + "\n:10000000" + std::string(30, '0') + "F0\n", false, HexCheck::kCorrupt, 2},
       {"no colon", kFirst + "\n" + r0.substr(1) + "0\n", false, HexCheck::kCorrupt, 2},
       {"short garbage", kFirst + "\nxyz\n", false, HexCheck::kCorrupt, 2},
       {"damaged end record", kFirst + "\n" + r0 + "\n:00000001FE\n", false, HexCheck::kCorrupt, 3},
+      {"a record cut by Ctrl-Z", kFirst + "\n" + r0.substr(0, 20) + "\x1A" + r0.substr(20) + "\n", false,
+       HexCheck::kCorrupt, 2},
+      {"a damaged line after the end record", kFirst + "\n" + r0 + "\n" + kEof + "\n" + badSum + "\n", false,
+       HexCheck::kCorrupt, 4},
   };
   for (const Case& c : cases) {
-    HexImage image = ParseHexImage(c.text, c.wt32, kHexImageBytes);
+    HexImage image = Parse(c.text, c.wt32);
     EXPECT_EQ(image.check, c.check) << c.name;
     EXPECT_EQ(image.badLine, c.line) << c.name;
   }
@@ -114,9 +163,9 @@ TEST(HexImage, RefusesDamagedFilesBeforeAnythingIsSent) {
 
 TEST(HexImage, RefusesMoreDataThanTheChipHolds) {
   std::string text = kFirst + "\n";
-  for (int i = 0; i < 4; ++i) text += Record(Bytes(static_cast<uint8_t>(i), 16)) + "\n";
-  EXPECT_EQ(ParseHexImage(text, false, 64).check, HexCheck::kOk);
-  HexImage image = ParseHexImage(text, false, 48);
+  for (unsigned i = 0; i < 4; ++i) text += Record(Bytes(static_cast<uint8_t>(i), 16), i * 16) + "\n";
+  EXPECT_EQ(Parse(text, false, 64).check, HexCheck::kOk);
+  HexImage image = Parse(text, false, 48);
   EXPECT_EQ(image.check, HexCheck::kTooLarge);
   EXPECT_EQ(image.badLine, 5u);
 }

@@ -13,11 +13,14 @@
 
 namespace {
 
-// The ids the device was last found by are written by the device search on the UI thread
-// and read by the Intel-HEX transfer on the update worker.
-static_assert(std::is_same_v<decltype(CPellworthDlg::m_nCurVid), std::atomic<int>> &&
-                  std::is_same_v<decltype(CPellworthDlg::m_nCurPid), std::atomic<int>>,
-              "the device's current ids are shared between threads");
+// The ids the device was last found by are the UI thread's own: the update worker reads
+// them only as the one pair its job took before it started, never as two values the UI
+// thread may change between the two reads.
+static_assert(std::is_same_v<decltype(CPellworthDlg::m_nCurVid), int> &&
+                  std::is_same_v<decltype(CPellworthDlg::m_nCurPid), int> &&
+                  std::is_same_v<decltype(CPellworthDlg::m_job), UpdateJob> &&
+                  std::is_same_v<decltype(UpdateJob::vid), int> && std::is_same_v<decltype(UpdateJob::pid), int>,
+              "the worker takes the device's ids as one pair");
 
 // Two boards with the same ids (versions 1 and 2) and one other device.
 const char kBus[] =
@@ -152,6 +155,23 @@ TEST_F(HidCom, SendsOnlyOnTheCurrentHandle) {
   EXPECT_FALSE(com.SendFeature(device, report.data(), 65));  // reaches the device, which has no protocol
   std::vector<std::string> journal = hidsim::SharedBus().Journal();
   EXPECT_EQ(journal.back(), "feature second #0: refused: no protocol for command 48");
+}
+
+// Windows cuts a feature report longer than the interface's and reports success: such a
+// report never leaves the program, a shorter one is the device's to refuse.
+TEST_F(HidCom, NeverSendsAReportLongerThanTheInterfaces) {
+  ASSERT_TRUE(Open(0x1209, 0x000A, 0xFF01, 1));
+  std::atomic<HANDLE> none{nullptr};
+  EXPECT_EQ(com.FeatureLength(device), 65u);
+  EXPECT_EQ(com.FeatureLength(none), 0u);
+  std::vector<uint8_t> report(2056, 0);
+  report[0] = 0x07;
+  size_t before = hidsim::SharedBus().Journal().size();
+  EXPECT_FALSE(com.SendFeature(device, report.data(), 66));
+  EXPECT_FALSE(com.SendFeature(device, report.data(), 2056));
+  EXPECT_EQ(hidsim::SharedBus().Journal().size(), before);
+  EXPECT_FALSE(com.SendFeature(device, report.data(), 64));
+  EXPECT_EQ(hidsim::SharedBus().Journal().size(), before + 1);
 }
 
 // A send from another thread while the UI thread re-opens the device: every send reaches an
