@@ -13,7 +13,6 @@
 //   close               close the main window
 //   press: X Y          press the control at that point of the main window (BM_CLICK, no mouse)
 //   after-journal: T    wait until the simulated bus's journal (hidsim.log) has a line with T
-//   copy: A B           copy file A of the program's folder to B
 //   cut: F N            cut (or pad) file F of the program's folder to N bytes
 //   delete: F           delete file F of the program's folder
 //
@@ -90,7 +89,7 @@ bool ReadScript(const wchar_t* path, std::vector<Step>* steps) {
     if (runners) continue;
     std::wstring value = colon == std::string::npos ? L"" : Unescape(Widen(line.substr(colon + 2)));
     static const char* const known[] = {"window", "title", "shot",  "press",         "wait", "box", "caption",
-                                        "text",   "close", "copy", "after-journal", "cut",  "delete"};
+                                        "text",   "close", "after-journal", "cut",   "delete"};
     bool isKnown = IsSkinStep(key);
     for (const char* k : known) isKnown = isKnown || key == k;
     if (!isKnown) {
@@ -255,7 +254,7 @@ class Person {
       return true;
     }
     if (step.key == "after-journal") return AfterJournal(Narrow(step.value));
-    if (step.key == "copy" || step.key == "cut" || step.key == "delete") return ChangeFile(step.key, step.value);
+    if (step.key == "cut" || step.key == "delete") return ChangeFile(step.key, step.value);
     return Fail("caption or text without a box before it");
   }
 
@@ -281,16 +280,15 @@ class Person {
     return found;
   }
 
-  // copy: A B, cut: F N, delete: F on files of the program's folder.
+  // cut: F N, delete: F on files of the program's folder.
   bool ChangeFile(const std::string& key, const std::wstring& args) {
     wchar_t first[MAX_PATH] = {}, second[MAX_PATH] = {};
     int n = swscanf(args.c_str(), L"%259ls %259ls", first, second);
-    std::wstring a = m_programFolder + first, b = m_programFolder + second;
+    std::wstring a = m_programFolder + first;
     std::printf("%s %s\n", key.c_str(), Narrow(args).c_str());
     if (key == "delete" && n == 1) return DeleteFileW(a.c_str()) || Fail("cannot delete the file");
-    if (key == "copy" && n == 2) return CopyFileW(a.c_str(), b.c_str(), FALSE) || Fail("cannot copy the file");
     if (key == "cut" && n == 2) return Cut(a, _wtoi64(second));
-    return Fail("copy needs A B, cut needs F N, delete needs F");
+    return Fail("cut needs F N, delete needs F");
   }
 
   bool Cut(const std::wstring& path, long long size) {
