@@ -4,7 +4,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { runModule, tempFolder, windows } = require('./node10');
 
-const FLAGS = new Set(['OVERLAP', 'BAD-INSTANCE', 'BEFORE-INIT', 'WITHHELD', 'UNKNOWN', 'NO-ROOM']);
+const FLAGS = new Set(['OVERLAP', 'BAD-INSTANCE', 'BEFORE-INIT', 'AFTER-DETACH', 'WITHHELD', 'UNKNOWN', 'NO-ROOM']);
 
 // The journal's calls: { tid, fn, args, flags }; null when no call was made.
 function readJournal(file) {
