@@ -158,6 +158,9 @@ TEST(MonitorState, AtTheEndOfTheProcessTheProviderIsLetGoWithoutACall) {
       life = started.life;
       const int refreshes = code == 1 ? 2 : 0;
       ASSERT_TRUE(Eventually([&] { return life->refreshes == refreshes; }));
+      // The refresh in progress ends; then the poll thread waits for ever, as the system
+      // would have ended it.
+      state.Read([](const sysinfo::TableView&) { return 0; });
       let_go.reset(state.AbandonAtProcessEnd());
       EXPECT_EQ(let_go.get(), started.provider);
       EXPECT_EQ(state.Read([](const sysinfo::TableView& t) { return t.provider; }), nullptr);
