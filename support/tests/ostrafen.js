@@ -29,11 +29,15 @@ function refreshes() {
   } catch (e) { return 0; }
 }`;
 
-// sdk: 'standin', 'without_query' (a library without "QueryInterface") or 'none'.
-function runOstrafen(body, { scenario = '', sdk = 'standin', timeout, host } = {}) {
-  const cwd = tempFolder();
-  const scenarioFile = path.join(cwd, 'scenario.txt');
-  const journalFile = path.join(cwd, 'journal.txt');
+// sdk: 'standin', 'without_query' (a library without "QueryInterface") or 'none';
+// folderName: the current folder's name, below the one that holds the scenario and the
+// journal (whose paths the stand-in reads in the ANSI code page).
+function runOstrafen(body, { scenario = '', sdk = 'standin', timeout, host, folderName } = {}) {
+  const files = tempFolder();
+  const cwd = folderName ? path.join(files, folderName) : files;
+  if (folderName) fs.mkdirSync(cwd);
+  const scenarioFile = path.join(files, 'scenario.txt');
+  const journalFile = path.join(files, 'journal.txt');
   fs.writeFileSync(scenarioFile, scenario);
   if (sdk !== 'none') {
     const library = sdk === 'standin' ? process.env.CPUIDSDK : process.env.CPUIDSDK_WITHOUT_QUERY;
