@@ -24,7 +24,8 @@ struct TableView {
 class MonitorState {
  public:
   MonitorState() = default;
-  // Polling ends and the provider is closed before the table goes.
+  // Polling ends and the provider is closed before the table goes; at the end of the
+  // process the provider is let go instead (AbandonAtProcessEnd).
   ~MonitorState();
   MonitorState(const MonitorState&) = delete;
   MonitorState& operator=(const MonitorState&) = delete;
