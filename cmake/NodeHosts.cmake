@@ -22,12 +22,19 @@ function(orvel_node_api_delay_lib target)
   target_link_options(${target} INTERFACE -Wl,--no-undefined)
 endfunction()
 
-# A "node --test" file run by Windows node.exe under Wine.
+# A "node --test" file run by Windows node.exe under Wine; with UTF8 also as ${name}_utf8,
+# with the ANSI code page set to UTF-8 (65001), which the file reads from ORVEL_ANSI_CODE_PAGE.
 function(orvel_wine_node_test name file)
-  cmake_parse_arguments(ARG "" "" "ENV" ${ARGN})
+  cmake_parse_arguments(ARG "UTF8" "" "ENV" ${ARGN})
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env ${ARG_ENV}
             ${ORVEL_SCRIPTS}/wine-run --prefix ${ORVEL_WINEPREFIX} ${ORVEL_NODE_WIN} --test ${file})
+  if(ARG_UTF8)
+    add_test(NAME ${name}_utf8
+      COMMAND ${CMAKE_COMMAND} -E env ${ARG_ENV} ORVEL_ANSI_CODE_PAGE=65001
+              ${ORVEL_SCRIPTS}/wine-run --utf8 --prefix ${ORVEL_WINEPREFIX_UTF8} ${ORVEL_NODE_WIN}
+              --test ${file})
+  endif()
 endfunction()
 
 # A "node --test" file run by this machine's Node 20; it starts Node 10 children itself.

@@ -2,6 +2,8 @@
 set(ORVEL_THIRD_PARTY ${CMAKE_SOURCE_DIR}/third_party)
 set(ORVEL_SCRIPTS ${CMAKE_SOURCE_DIR}/scripts)
 set(ORVEL_WINEPREFIX ${CMAKE_SOURCE_DIR}/build/wineprefix CACHE PATH "Wine prefix for the tests")
+# Tests that run again with the ANSI code page set to UTF-8 do so in a prefix of their own.
+set(ORVEL_WINEPREFIX_UTF8 ${CMAKE_SOURCE_DIR}/build/wineprefix-utf8)
 set(ORVEL_SANITIZE "" CACHE STRING "Sanitizers for the native build, e.g. address,undefined")
 
 if((CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" OR NOT WIN32) AND NOT ORVEL_MSVC_ABI)
@@ -58,6 +60,15 @@ function(orvel_strict target)
 endfunction()
 
 # A GoogleTest executable registered as one CTest test (run under Wine on Windows builds).
+# The test program `name` once more with the ANSI code page set to UTF-8 (65001), which the
+# program reads from ORVEL_ANSI_CODE_PAGE.
+function(orvel_gtest_utf8 name)
+  add_test(NAME ${name}_utf8
+    COMMAND ${CMAKE_COMMAND} -E env ORVEL_ANSI_CODE_PAGE=65001
+            ${ORVEL_SCRIPTS}/wine-run --utf8 --prefix ${ORVEL_WINEPREFIX_UTF8}
+            $<TARGET_FILE:${name}> --gtest_brief=1)
+endfunction()
+
 function(orvel_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

@@ -24,13 +24,15 @@ set(ORVEL_GCC_LIBS ${gcc_root})
 
 # The MinGW headers parse in MSVC mode only as GNU C 4.2.1 with __declspec left alone.
 # libstdc++ keeps no explicit instantiations here: its std::string is instantiated in our
-# objects (assertions on also turns the extern templates off). Local statics are plain:
-# the thread-safe guard helpers exist only in the Visual C++ runtime DLL. No C++ exceptions
-# and no run-time type information: nothing here uses them, and no runtime provides them.
+# objects (assertions on also turns the extern templates off), the allocators that the
+# headers still leave to libstdc++ in support/common/msvc. Function-local statics are
+# guarded as the MSVC ABI does it (thread-safe statics, the default): the helpers that the
+# Visual C++ runtime would give are in support/common/msvc. No C++ exceptions and no
+# run-time type information: nothing here uses them, and no runtime provides them.
 set(msvc_flags "-fgnuc-version=4.2.1 -D__declspec=__declspec -D_UCRT -D__MSVCRT_VERSION__=0xE00 \
 -D__STRICT_ANSI__ -D_GLIBCXX_ASSERTIONS")
 set(CMAKE_C_FLAGS_INIT "${msvc_flags} -isystem ${mingw_root}/include")
-set(CMAKE_CXX_FLAGS_INIT "${msvc_flags} -nostdinc++ -fno-threadsafe-statics -fno-exceptions -fno-rtti \
+set(CMAKE_CXX_FLAGS_INIT "${msvc_flags} -nostdinc++ -fno-exceptions -fno-rtti \
 -isystem ${gcc_root}/include/c++ -isystem ${gcc_root}/include/c++/${ORVEL_TRIPLE} \
 -isystem ${mingw_root}/include")
 # No runtime library is named in the objects.

@@ -13,21 +13,36 @@ namespace {
 // Only trivially destructible statics: a host may still call in while it exits.
 std::atomic<int> running_calls{0};
 std::atomic<uint64_t> calls_entered{0};
+std::atomic<bool> detached{false};
 std::mutex journal_mutex;
 
-void Append(const std::string& line) {
+void Write(const std::string& line) {
   const char* path = std::getenv("ORVEL_CPUIDSDK_JOURNAL");
   if (!path || !*path) return;
-  std::lock_guard<std::mutex> lock(journal_mutex);
   if (FILE* file = std::fopen(path, "a")) {
     std::fprintf(file, "%s\n", line.c_str());
     std::fclose(file);
   }
 }
 
+void Append(const std::string& line) {
+  std::lock_guard<std::mutex> lock(journal_mutex);
+  Write(line);
+}
+
 }  // namespace
 
-JournalEntry::JournalEntry(const char* function) {
+void RecordDetach() {
+  detached.store(true);
+  // At the end of a Windows process the system has ended every other thread, perhaps one
+  // that held the lock: after a while the line is written without it.
+  std::unique_lock<std::mutex> lock(journal_mutex, std::defer_lock);
+  for (int tries = 0; tries < 200 && !lock.try_lock(); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  Write(std::to_string(support::CurrentThreadId()) + " Detach");
+}
+
+JournalEntry::JournalEntry(const char* function) : refused_(detached.load()) {
   overlapped_ = running_calls.fetch_add(1) > 0;
   entered_at_ = calls_entered.fetch_add(1) + 1;
   line_ = std::to_string(support::CurrentThreadId()) + " " + function;
@@ -39,6 +54,7 @@ JournalEntry::~JournalEntry() {
   if (calls_entered.load() != entered_at_) overlapped_ = true;
   running_calls.fetch_sub(1);
   if (overlapped_) line_ += " OVERLAP";
+  if (refused_) line_ += " AFTER-DETACH";
   Append(line_);
 }
 

@@ -13,6 +13,13 @@
 #include "scenario.h"
 #include "system_string.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+#endif
+
 namespace cpuidsdk_standin {
 namespace {
 using cpuid_sdk::Instance;
@@ -21,6 +28,7 @@ struct SdkInstance {
   Scenario scenario;
   bool initialised = false;
   int refreshes = 0;
+  int end_process_count = 0;  // calls of the scenario's end_process function so far
 };
 
 // Live instances in a plain array: statics with destructors could be gone while a host
@@ -36,22 +44,48 @@ SdkInstance* Live(Instance handle) {
   return nullptr;
 }
 
+// Ends the process as a console's Ctrl+C does when no handler takes it: on Windows a thread
+// of its own calls ExitProcess, which ends every other thread first; on Linux SIGINT. The
+// calling thread stays within its call until then.
+[[noreturn]] void EndProcessWhileInCall() {
+#ifdef _WIN32
+  constexpr DWORD kControlCExit = 0xC000013A;
+  CreateThread(nullptr, 0, [](void*) -> DWORD { ExitProcess(kControlCExit); }, nullptr, 0, nullptr);
+  for (;;) Sleep(INFINITE);
+#else
+  kill(getpid(), SIGINT);
+  for (;;) pause();
+#endif
+}
+
 // One call: journalled, serialised on the stand-in's state, and checked against the
-// instance it names.
+// instance it names. After the library's detach it touches nothing.
 class Call {
  public:
-  Call(const char* function, Instance handle) : entry_(function), lock_(state_mutex) {
+  Call(const char* function, Instance handle) : function_(function), entry_(function) {
+    if (entry_.refused()) return;
+    lock_ = std::unique_lock<std::mutex>(state_mutex);
     instance_ = Live(handle);
     if (!instance_) {
       flag_ = "BAD-INSTANCE";
     } else {
       entry_.Dwell(instance_->scenario.delay_us);
-      if (!instance_->initialised && std::string(function) != "Init") flag_ = "BEFORE-INIT";
+      // Init checks its own call once it has read the scenario.
+      if (function_ == "Init") return;
+      if (!instance_->initialised) flag_ = "BEFORE-INIT";
+      EndProcessIfDue();
     }
   }
   // Flags follow the arguments in the journal line.
   ~Call() {
     if (flag_) entry_.Flag(flag_);
+  }
+
+  // Counts this call against the scenario's end_process statement.
+  void EndProcessIfDue() {
+    const Scenario& scenario = instance_->scenario;
+    if (function_ == scenario.end_process_in && ++instance_->end_process_count == scenario.end_process_call)
+      EndProcessWhileInCall();
   }
 
   JournalEntry& entry() { return entry_; }
@@ -60,8 +94,9 @@ class Call {
   SdkInstance* instance() const { return instance_; }
 
  private:
+  std::string function_;
   JournalEntry entry_;
-  std::lock_guard<std::mutex> lock_;
+  std::unique_lock<std::mutex> lock_;
   SdkInstance* instance_ = nullptr;
   const char* flag_ = nullptr;
 };
@@ -105,6 +140,7 @@ bool ReadScenario(Scenario& scenario, int& bad_line) {
 
 Instance CreateInstance() {
   JournalEntry entry("CreateInstance");
+  if (entry.refused()) return nullptr;
   std::lock_guard<std::mutex> lock(state_mutex);
   for (SdkInstance*& slot : live_instances) {
     if (slot) continue;
@@ -117,6 +153,7 @@ Instance CreateInstance() {
 
 void DestroyInstance(Instance handle) {
   JournalEntry entry("DestroyInstance");
+  if (entry.refused()) return;
   std::lock_guard<std::mutex> lock(state_mutex);
   for (SdkInstance*& slot : live_instances) {
     if (slot != handle || !slot) continue;
@@ -146,6 +183,8 @@ int32_t Init(Instance handle, const char* folder, const char* dll_path, int32_t 
       extended = instance->scenario.init_extended;
       instance->initialised = error == cpuid_sdk::kInitOk;
       instance->refreshes = 0;
+      instance->end_process_count = 0;
+      call.EndProcessIfDue();
     }
   }
   if (error_code) *error_code = error;
@@ -322,6 +361,7 @@ extern "C" STANDIN_EXPORT void* QueryInterface(uint32_t function_id) {
   using namespace cpuidsdk_standin;
   JournalEntry entry("QueryInterface");
   entry.Arg(function_id);
+  if (entry.refused()) return nullptr;
   for (const Entry& known : kEntries) {
     if (known.id != function_id) continue;
     if (Withheld(known.name)) {
@@ -333,3 +373,14 @@ extern "C" STANDIN_EXPORT void* QueryInterface(uint32_t function_id) {
   entry.Flag("UNKNOWN");
   return nullptr;
 }
+
+// The loader's detach: at unload, or at the end of the process (on Windows after every
+// other thread has ended, before the libraries loaded earlier are detached).
+#ifdef _WIN32
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*) {
+  if (reason == DLL_PROCESS_DETACH) cpuidsdk_standin::RecordDetach();
+  return TRUE;
+}
+#else
+__attribute__((destructor)) static void Detach() { cpuidsdk_standin::RecordDetach(); }
+#endif

@@ -127,6 +127,10 @@ bool ParseLine(const std::string& line, Scenario& scenario) {
     while (reader.Word(function)) scenario.withheld.insert(function);
   } else if (keyword == "delay_us") {
     if (!reader.Integer(scenario.delay_us)) return false;
+  } else if (keyword == "end_process") {
+    if (!reader.Word(scenario.end_process_in)) return false;
+    if (!reader.Done() && (!reader.Integer(scenario.end_process_call) || scenario.end_process_call < 1))
+      return false;
   } else {
     return false;
   }

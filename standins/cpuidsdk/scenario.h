@@ -11,6 +11,9 @@
 //   init_error <code> [<extended code>]   the initialisation fails with these codes
 //   withhold <function>...                QueryInterface gives no entry for these
 //   delay_us <n>                          every call lasts at least this long
+//   end_process <function> [<n>]          the n-th call (default 1) of the function since
+//                                         Init, Init included, ends the process within the
+//                                         call, as a console's Ctrl+C does
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -45,6 +48,8 @@ struct Scenario {
   int32_t init_extended = 0;
   std::set<std::string> withheld;
   uint32_t delay_us = 0;
+  std::string end_process_in;  // none when empty
+  int end_process_call = 1;
 };
 
 // Parses the scenario text; on a bad line returns false with its number in `bad_line`.

@@ -7,20 +7,12 @@
 namespace sysinfo {
 MonitorState::~MonitorState() {
   if (support::ProcessEnding())
-    AbandonAtProcessEnd();
+    static_cast<void>(AbandonAtProcessEnd());
   else
     Shutdown();
 }
 
-void MonitorState::AbandonAtProcessEnd() {
-  if (refreshing_.load()) {
-    // Let go unclosed (closing and freeing it would call the SDK); the process ends.
-    static_cast<void>(provider_.release());
-    return;
-  }
-  if (provider_) provider_->Close();
-  provider_.reset();
-}
+SystemInfoProvider* MonitorState::AbandonAtProcessEnd() { return provider_.release(); }
 
 int32_t MonitorState::Start(std::unique_ptr<SystemInfoProvider> provider) {
   StopPolling();
@@ -68,9 +60,7 @@ void MonitorState::PollThread(void* self) {
     // overlap, and the script thread asks the SDK too (memory size and clock), so a script
     // call waits for the refresh in progress.
     std::lock_guard<FairLock> guard(state->lock_);
-    state->refreshing_.store(true);
     state->RefreshDevices();
-    state->refreshing_.store(false);
   } while (state->WaitInterval());
 }
 

@@ -1,7 +1,6 @@
 // The system-information module's state: the provider, the device table and the poll
 // thread that refreshes it, under one lock that also covers every provider call.
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -25,7 +24,8 @@ struct TableView {
 class MonitorState {
  public:
   MonitorState() = default;
-  // Polling ends and the provider is closed before the table goes.
+  // Polling ends and the provider is closed before the table goes; at the end of the
+  // process the provider is let go instead (AbandonAtProcessEnd).
   ~MonitorState();
   MonitorState(const MonitorState&) = delete;
   MonitorState& operator=(const MonitorState&) = delete;
@@ -39,10 +39,11 @@ class MonitorState {
   void SetInterval(uint32_t ms);
   // Stops the poll thread and closes and frees the provider.
   void Shutdown();
-  // For the end of the process, once the system has ended the poll thread (maybe within a
-  // refresh, holding the lock): waits for neither; closes the provider unless a refresh
-  // was cut short, which may have left the SDK within a call.
-  void AbandonAtProcessEnd();
+  // For the end of the process, once the system has ended the other threads (maybe within
+  // an SDK call, holding the lock) and has detached the SDK, which was loaded later: waits
+  // for nothing and makes no SDK call. Returns the provider, no longer owned and neither
+  // closed nor freed (freeing it would close it): the system cleans up after it.
+  SystemInfoProvider* AbandonAtProcessEnd();
   bool Polling() const { return thread_.Running(); }
 
   // Runs `read` on the table with the lock held; a poll thread's refresh in progress ends
@@ -68,8 +69,6 @@ class MonitorState {
   DeviceTable devices_;
   uint32_t interval_ = kDefaultIntervalMs;
   std::string core_count_text_;
-  // Set while the poll thread refreshes.
-  std::atomic<bool> refreshing_{false};
   support::StopSignal stop_event_;
   // Declared last, so that it is destroyed first.
   support::SystemThread thread_;

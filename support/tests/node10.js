@@ -7,6 +7,8 @@ const os = require('node:os');
 const path = require('node:path');
 
 const windows = process.platform === 'win32';
+// The run's ANSI code page is UTF-8 (set up by the test's runner).
+const utf8CodePage = process.env.ORVEL_ANSI_CODE_PAGE === '65001';
 // Files named by the build as Unix paths; the runner starts on the drive that maps the Unix
 // root, so resolving gives paths that hold in any current folder of the children.
 if (windows) {
@@ -77,5 +79,5 @@ function logMessages(cwd) {
 }
 
 module.exports = {
-  windows, tempFolder, spawnHost, runModule, runTessaline, lastJson, readLogs, logMessages,
+  windows, utf8CodePage, tempFolder, spawnHost, runModule, runTessaline, lastJson, readLogs, logMessages,
 };

@@ -4,7 +4,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { runModule, tempFolder, windows } = require('./node10');
 
-const FLAGS = new Set(['OVERLAP', 'BAD-INSTANCE', 'BEFORE-INIT', 'WITHHELD', 'UNKNOWN', 'NO-ROOM']);
+const FLAGS = new Set(['OVERLAP', 'BAD-INSTANCE', 'BEFORE-INIT', 'AFTER-DETACH', 'WITHHELD', 'UNKNOWN', 'NO-ROOM']);
 
 // The journal's calls: { tid, fn, args, flags }; null when no call was made.
 function readJournal(file) {
@@ -29,11 +29,15 @@ function refreshes() {
   } catch (e) { return 0; }
 }`;
 
-// sdk: 'standin', 'without_query' (a library without "QueryInterface") or 'none'.
-function runOstrafen(body, { scenario = '', sdk = 'standin', timeout, host } = {}) {
-  const cwd = tempFolder();
-  const scenarioFile = path.join(cwd, 'scenario.txt');
-  const journalFile = path.join(cwd, 'journal.txt');
+// sdk: 'standin', 'without_query' (a library without "QueryInterface") or 'none';
+// folderName: the current folder's name, below the one that holds the scenario and the
+// journal (whose paths the stand-in reads in the ANSI code page).
+function runOstrafen(body, { scenario = '', sdk = 'standin', timeout, host, folderName } = {}) {
+  const files = tempFolder();
+  const cwd = folderName ? path.join(files, folderName) : files;
+  if (folderName) fs.mkdirSync(cwd);
+  const scenarioFile = path.join(files, 'scenario.txt');
+  const journalFile = path.join(files, 'journal.txt');
   fs.writeFileSync(scenarioFile, scenario);
   if (sdk !== 'none') {
     const library = sdk === 'standin' ? process.env.CPUIDSDK : process.env.CPUIDSDK_WITHOUT_QUERY;

@@ -82,26 +82,69 @@ test('the host ends cleanly while the poll thread runs', async (t) => {
       assert.ok(Date.now() - started < 15000, `took ${Date.now() - started} ms`);
       assert.strictEqual(r.status, c.status || 0, r.stderr);
       const fns = r.journal.map((call) => call.fn);
-      // The SDK is closed and released last: nothing calls it afterwards.
-      assert.deepStrictEqual(fns.slice(-2), ['Close', 'DestroyInstance']);
+      // The SDK is closed and released, then its library unloaded: nothing calls it afterwards.
+      assert.deepStrictEqual(fns.slice(-3), ['Close', 'DestroyInstance', 'Detach']);
       assertNoOverlaps(r.journal);
     });
   }
 });
 
-test('an exit that skips the exit event, during a refresh, waits for nothing', () => {
-  const started = Date.now();
-  const r = runOstrafen('m.Initialization(); m.ChangeTntervalTime(0); setTimeout(() => process.reallyExit(5), 100);',
-    { scenario: `${MACHINE}\ndelay_us 2000`, timeout: 30000 });
-  assert.strictEqual(r.signal, null, `ended by ${r.signal}: ${r.stderr}`);
-  assert.strictEqual(r.status, 5, r.stderr);
-  assert.ok(Date.now() - started < 15000, `took ${Date.now() - started} ms`);
-  const fns = r.journal.map((call) => call.fn);
-  if (windows && fns.lastIndexOf('Close') < fns.lastIndexOf('Init')) {
-    // The system ended the poll thread within a refresh: the SDK is not called again.
-    assert.strictEqual(fns[fns.length - 1] === 'DestroyInstance', false);
+// Ends without the exit event: Windows ends the other threads, then detaches the SDK, loaded
+// last, before the module, so the module lets the SDK go without a call. Linux runs the
+// module's exit code while its threads still run, and before the SDK's detach.
+function assertNoCallAtTheEnd(journal) {
+  const fns = journal.map((call) => call.fn);
+  if (windows) {
+    assert.strictEqual(fns[fns.length - 1], 'Detach', fns.join(' '));
+    assert.ok(!fns.includes('Close') && !fns.includes('DestroyInstance'), fns.join(' '));
   } else {
-    assert.deepStrictEqual(fns.slice(-2), ['Close', 'DestroyInstance']);
+    assert.deepStrictEqual(fns.slice(-3), ['Close', 'DestroyInstance', 'Detach']);
   }
-  assertNoOverlaps(r.journal);
+  assertNoOverlaps(journal);
+}
+
+test('an exit that skips the exit event waits for nothing and calls nothing after the SDK\'s detach', async (t) => {
+  const cases = [
+    { name: 'during a refresh', body: 'm.ChangeTntervalTime(0);', delay: 'delay_us 2000' },
+    { name: 'while the poll thread waits its interval', body: '', delay: '' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => {
+      const started = Date.now();
+      const r = runOstrafen(`m.Initialization(); ${c.body} setTimeout(() => process.reallyExit(5), 100);`,
+        { scenario: `${MACHINE}\n${c.delay}`, timeout: 30000 });
+      assert.strictEqual(r.signal, null, `ended by ${r.signal}: ${r.stderr}`);
+      assert.strictEqual(r.status, 5, r.stderr);
+      assert.ok(Date.now() - started < 15000, `took ${Date.now() - started} ms`);
+      assertNoCallAtTheEnd(r.journal);
+    });
+  }
+});
+
+test('a Ctrl+C-like end while a thread is within the SDK calls nothing after the SDK\'s detach', async (t) => {
+  // The stand-in ends the process within the named call: on Windows from a thread of its
+  // own through ExitProcess, as the console's default handler does; on Linux by SIGINT.
+  const cases = [
+    { name: 'the script thread within Initialization', end: 'Init', body: 'm.Initialization();' },
+    { name: 'the script thread within the start\'s refresh', end: 'GetSensorReport', body: 'm.Initialization();' },
+    { name: 'the poll thread within a refresh', end: 'RefreshInformation 4',
+      body: 'm.Initialization(); m.ChangeTntervalTime(0); setInterval(() => {}, 1000);' },
+    { name: 'the script thread within GetDeviceInfo while the poll thread waits', end: 'GetMemorySize',
+      body: 'm.Initialization(); m.ChangeTntervalTime(4294967295); setTimeout(() => m.GetDeviceInfo(), 100);' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => {
+      const r = runOstrafen(c.body, { scenario: `${MACHINE}\nmemory 8192 1600\nend_process ${c.end}`, timeout: 30000 });
+      if (windows) {
+        assert.strictEqual(r.status, 0xC000013A, `${r.status} ${r.signal}: ${r.stderr}`);
+      } else {
+        assert.strictEqual(r.signal, 'SIGINT', `${r.status} ${r.signal}: ${r.stderr}`);
+      }
+      const fns = r.journal.map((call) => call.fn);
+      assert.ok(!fns.includes('Close') && !fns.includes('DestroyInstance'), fns.join(' '));
+      // Linux ran no exit code at all; Windows detached the SDK and called it no more.
+      assert.strictEqual(fns[fns.length - 1] === 'Detach', windows, fns.join(' '));
+      assertNoOverlaps(r.journal);
+    });
+  }
 });

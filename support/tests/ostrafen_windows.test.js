@@ -5,7 +5,7 @@ const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { lastJson, tempFolder } = require('./node10');
+const { lastJson, tempFolder, utf8CodePage } = require('./node10');
 const { runOstrafen } = require('./ostrafen');
 
 const MACHINE = `
@@ -48,4 +48,18 @@ test('names pass intact through the SDK\'s system strings over many refreshes', 
   assert.ok(out.refreshes >= 50, `${out.refreshes} refreshes`);
   assert.strictEqual(out.cpu, 'Processor \u00c6');
   assert.strictEqual(out.gpu, 'Adapter\u2122');
+});
+
+test('DllSDK below a folder that only UTF-8 spells is used where the ANSI code page is UTF-8', () => {
+  const r = runOstrafen('console.log(JSON.stringify({ code: m.Initialization() }));',
+    { scenario: MACHINE, folderName: '\u03a9\u7a0b\u5e8f\u{1F600}' });
+  assert.strictEqual(r.status, 0, r.stderr);
+  const { code } = lastJson(r);
+  const folders = (r.journal || []).filter((c) => c.fn === 'Init').map((c) => c.args[0]);
+  if (utf8CodePage) {
+    assert.deepStrictEqual({ code, folders }, { code: 1, folders: [r.cwd] });
+  } else {
+    // The folder's name is unreadable: the search order finds the SDK, with no folder.
+    assert.deepStrictEqual({ code, folders }, { code: 64, folders: [''] });
+  }
 });

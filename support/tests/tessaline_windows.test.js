@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { runTessaline, lastJson, tempFolder, logMessages } = require('./node10');
+const { runTessaline, lastJson, tempFolder, logMessages, utf8CodePage } = require('./node10');
 
 function sleep(ms) {
   Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
@@ -158,7 +158,17 @@ test('ticks per second through the multimedia timer', (t) => {
   assert.ok(perSecond > 17 && perSecond < 23, `${perSecond} ticks per second`);
 });
 
-test('the daily log goes below C:\\LOG when the current folder has no ANSI name', async (t) => {
+test('with the ANSI code page UTF-8 the daily log goes below a folder of any name',
+  { skip: !utf8CodePage && 'the ANSI code page is not UTF-8' }, () => {
+    const cwd = path.join(tempFolder(), '\u03a9\u7a0b\u5e8f\u{1F600}');
+    fs.mkdirSync(cwd);
+    const r = runTessaline('m.ShowDebug(1); m.Initialization(); console.log("done");', { cwd });
+    assert.strictEqual(r.status, 0, r.stderr);
+    assert.deepStrictEqual(logMessages(cwd), ['ShowDebug_End', 'in_Initialization']);
+  });
+
+test('the daily log goes below C:\\LOG when the current folder has no ANSI name',
+  { skip: utf8CodePage && 'UTF-8 spells every name' }, async (t) => {
   const fallback = 'C:\\LOG';
   const cwd = path.join(tempFolder(), '\u7a0b\u5e8f');
   fs.mkdirSync(cwd);

@@ -1,11 +1,18 @@
 // The few C++ run-time functions that the Visual C++ runtime library would give a DLL
-// built with the libstdc++ headers: the allocation operators over the C heap, and the
+// built with the libstdc++ headers: the allocation operators over the C heap, the
 // functions that the headers call to report a failure (no exceptions here: the process
-// ends, as an uncaught exception would end it).
+// ends, as an uncaught exception would end it), and the instantiations that the headers
+// leave to libstdc++ itself.
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
+
+// The headers declare these instantiated in libstdc++, which is not linked: an optimised
+// build inlines every member, an unoptimised (Debug) one calls them.
+template class std::allocator<char>;
+template class std::allocator<wchar_t>;
 
 extern "C" int _fltused = 0;
 

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "system_thread.h"
+
 namespace {
 using Function = void(__cdecl*)();
 
@@ -57,11 +59,14 @@ extern "C" int __cdecl atexit(Function function) {
   return 0;
 }
 
-extern "C" BOOL WINAPI _DllMainCRTStartup(HINSTANCE instance, DWORD reason, void*) {
+// A detach with a reserved pointer is the end of the process, not an unload: the exit list
+// then runs knowing it (see support::ProcessEnding).
+extern "C" BOOL WINAPI _DllMainCRTStartup(HINSTANCE instance, DWORD reason, void* reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     DisableThreadLibraryCalls(instance);
     RunInitialisers();
   } else if (reason == DLL_PROCESS_DETACH) {
+    if (reserved) support::NoteProcessEnd();
     RunExitList();
   }
   return TRUE;

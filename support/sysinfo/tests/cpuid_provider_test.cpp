@@ -56,12 +56,12 @@ TEST(CpuidProviderInit, HandsTheSdkTheFolderAndTheLibraryPath) {
   provider.Close();
   // Every entry asked for, then the instance's life.
   EXPECT_EQ(folder.Calls("QueryInterface").size(), 16u);
-  EXPECT_EQ(folder.Journal().size(), 16u + 4u);
+  EXPECT_EQ(folder.Journal().size(), 16u + 4u + 1u);
   EXPECT_EQ(folder.Calls("Init"), std::vector<std::string>{InitCall(folder.path())});
-  // Closed and destroyed, in that order, at the end.
+  // Closed and destroyed, in that order, before the library is unloaded.
   const std::vector<std::string> journal = folder.Journal();
-  EXPECT_EQ(journal[journal.size() - 2], "Close");
-  EXPECT_EQ(journal.back(), "DestroyInstance");
+  EXPECT_EQ(std::vector<std::string>(journal.end() - 3, journal.end()),
+            (std::vector<std::string>{"Close", "DestroyInstance", "Detach"}));
 }
 
 TEST(CpuidProviderInit, AnOverLongOrUnreadableFolderFallsBackToTheSearchOrder) {
@@ -143,7 +143,9 @@ TEST(CpuidProviderDefaults, WithoutTableAndWithoutEntries) {
     EXPECT_EQ(a.memory_size, -1);
     EXPECT_EQ(a.memory_clock, 0.0f);
     provider.Close();
-    EXPECT_EQ(folder.Journal().back(), "DestroyInstance");
+    const std::vector<std::string> journal = folder.Journal();
+    EXPECT_EQ(std::vector<std::string>(journal.end() - 2, journal.end()),
+              (std::vector<std::string>{"DestroyInstance", "Detach"}));
   }
 }
 
@@ -305,7 +307,7 @@ TEST(CpuidProviderClose, ReleasesEverythingAndAnswersDefaultsAfterwards) {
   EXPECT_EQ(provider.GetDeviceCount(), 0);
   EXPECT_EQ(provider.GetMemorySize(), 0);
   for (const std::string& call : folder.Journal())
-    for (const char* flag : {"OVERLAP", "BAD-INSTANCE", "BEFORE-INIT"})
+    for (const char* flag : {"OVERLAP", "BAD-INSTANCE", "BEFORE-INIT", "AFTER-DETACH"})
       EXPECT_EQ(call.find(flag), std::string::npos) << call;
 }
 

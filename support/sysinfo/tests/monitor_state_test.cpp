@@ -144,4 +144,29 @@ TEST(MonitorState, ShutdownDuringAnEndlessWait) {
   EXPECT_EQ(started.life->deleted, 1);
   EXPECT_EQ(state.Read([](const sysinfo::TableView& t) { return t.provider; }), nullptr);
 }
+
+TEST(MonitorState, AtTheEndOfTheProcessTheProviderIsLetGoWithoutACall) {
+  // Started without polling, and polling in an endless wait.
+  for (const int32_t code : {16, 1}) {
+    SCOPED_TRACE(code);
+    std::shared_ptr<ProviderLife> life;
+    std::unique_ptr<sysinfo::SystemInfoProvider> let_go;
+    {
+      sysinfo::MonitorState state;
+      state.SetInterval(support::kWaitForever);
+      const Started started = Start(state, code);
+      life = started.life;
+      const int refreshes = code == 1 ? 2 : 0;
+      ASSERT_TRUE(Eventually([&] { return life->refreshes == refreshes; }));
+      // The refresh in progress ends; then the poll thread waits for ever, as the system
+      // would have ended it.
+      state.Read([](const sysinfo::TableView&) { return 0; });
+      let_go.reset(state.AbandonAtProcessEnd());
+      EXPECT_EQ(let_go.get(), started.provider);
+      EXPECT_EQ(state.Read([](const sysinfo::TableView& t) { return t.provider; }), nullptr);
+    }
+    EXPECT_EQ(life->closes, 0);
+    EXPECT_EQ(life->deleted, 0);
+  }
+}
 }  // namespace
