@@ -20,13 +20,22 @@ function readJournal(file) {
   });
 }
 
-// Script text that defines refreshes(): the SDK refreshes so far, read from the journal.
-const REFRESH_COUNTER = `
+// Script text that defines refreshes(): the SDK refreshes so far, read from the journal; and
+// waitFor(done, ms): resolves true once done() holds, false when ms pass first. Tests wait for
+// counts rather than count within a fixed time, so a busy machine slows them but fails none.
+const SCRIPT_HELPERS = `
 function refreshes() {
   try {
     return require('fs').readFileSync(process.env.ORVEL_CPUIDSDK_JOURNAL, 'utf8')
       .split('\\n').filter((l) => / RefreshInformation/.test(l)).length;
   } catch (e) { return 0; }
+}
+function waitFor(done, ms) {
+  const deadline = Date.now() + ms;
+  return new Promise((resolve) => {
+    const check = () => (done() ? resolve(true) : Date.now() > deadline ? resolve(false) : setTimeout(check, 5));
+    check();
+  });
 }`;
 
 // sdk: 'standin', 'without_query' (a library without "QueryInterface") or 'none';
@@ -46,7 +55,7 @@ function runOstrafen(body, { scenario = '', sdk = 'standin', timeout, host, fold
     if (windows) fs.copyFileSync(library, path.join(cwd, 'DllSDK', 'cpuidsdk64.dll'));
     else fs.symlinkSync(library, path.join(cwd, 'DllSDK', 'cpuidsdk64.dll'));
   }
-  const result = runModule('OSTRAFEN', `${REFRESH_COUNTER}\n${body}`, {
+  const result = runModule('OSTRAFEN', `${SCRIPT_HELPERS}\n${body}`, {
     cwd, timeout, host,
     env: { ORVEL_CPUIDSDK_SCENARIO: scenarioFile, ORVEL_CPUIDSDK_JOURNAL: journalFile },
   });

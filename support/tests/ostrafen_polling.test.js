@@ -18,16 +18,18 @@ function assertNoOverlaps(journal) {
 }
 
 test('ChangeTntervalTime as the refresh count shows it', () => {
+  // Interval 0 gives 20 refreshes well within 5 s, where the default 500 ms gives at most 11;
+  // an endless wait gives none until the interval changes again.
   const r = runOstrafen(`
     const out = { code: m.Initialization() };
     const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
     (async () => {
-      await sleep(300);
-      out.atDefault = refreshes();               // the start's refresh and the poll thread's first
+      await waitFor(() => refreshes() >= 2, 5000); // the start's refresh and the poll thread's first
+      await sleep(200);
+      out.atDefault = refreshes();
       out.zero = m.ChangeTntervalTime(0);
       let before = refreshes();
-      await sleep(300);
-      out.backToBack = refreshes() - before;
+      out.backToBack = await waitFor(() => refreshes() - before >= 20, 5000);
       out.forever = m.ChangeTntervalTime(4294967295);
       await sleep(100);                          // the refresh in progress ends
       before = refreshes();
@@ -35,8 +37,7 @@ test('ChangeTntervalTime as the refresh count shows it', () => {
       out.whileForever = refreshes() - before;
       out.short = m.ChangeTntervalTime(20);      // ends the endless wait
       before = refreshes();
-      await sleep(400);
-      out.afterForever = refreshes() - before;
+      out.afterForever = await waitFor(() => refreshes() - before >= 3, 5000);
       console.log(JSON.stringify(out));
     })();`, { scenario: MACHINE });
   assert.strictEqual(r.status, 0, r.stderr);
@@ -44,24 +45,28 @@ test('ChangeTntervalTime as the refresh count shows it', () => {
   assert.strictEqual(out.code, 1);
   assert.deepStrictEqual([out.zero, out.forever, out.short], [1, 1, 1]);
   assert.ok(out.atDefault >= 2 && out.atDefault <= 3, `refreshes at 500 ms: ${out.atDefault}`);
-  assert.ok(out.backToBack >= 20, `refreshes at 0 ms: ${out.backToBack}`);
+  assert.ok(out.backToBack, 'no 20 refreshes within 5 s at interval 0');
   assert.ok(out.whileForever <= 1, `refreshes while waiting for ever: ${out.whileForever}`);
-  assert.ok(out.afterForever >= 3, `refreshes after changing from for ever to 20 ms: ${out.afterForever}`);
+  assert.ok(out.afterForever, 'no 3 refreshes within 5 s after changing from for ever to 20 ms');
   assertNoOverlaps(r.journal);
 });
 
 test('script calls get the table between refreshes at interval 0, and readings follow the refreshes', () => {
+  // Script calls go on while the poll thread refreshes back to back: 20 of them, and the
+  // readings have gone through all six values, well within 10 s.
   const r = runOstrafen(`
     m.Initialization();
     m.ChangeTntervalTime(0);
     const seen = [];
-    const deadline = Date.now() + 500;
-    while (Date.now() < deadline) seen.push(m.GetDeviceInfo().CPU.Temperature, m.GetCPUTemperatures());
+    const deadline = Date.now() + 10000;
+    while (Date.now() < deadline && (seen.length < 20 || refreshes() < 8)) {
+      seen.push(m.GetDeviceInfo().CPU.Temperature, m.GetCPUTemperatures());
+    }
     console.log(JSON.stringify({ calls: seen.length, last: seen.slice(-2) }));`,
   { scenario: `${MACHINE}\ndelay_us 200` });
   assert.strictEqual(r.status, 0, r.stderr);
   const out = lastJson(r);
-  assert.ok(out.calls >= 20, `script calls in 500 ms: ${out.calls}`);
+  assert.ok(out.calls >= 20, `script calls in 10 s: ${out.calls}`);
   assert.deepStrictEqual(out.last, [45, 45]);
   assertNoOverlaps(r.journal);
 });

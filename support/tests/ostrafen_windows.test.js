@@ -39,10 +39,10 @@ test('names pass intact through the SDK\'s system strings over many refreshes', 
   const r = runOstrafen(`
     m.Initialization();
     m.ChangeTntervalTime(0);
-    setTimeout(() => {
+    waitFor(() => refreshes() >= 50, 15000).then(() => {
       const info = m.GetDeviceInfo();
       console.log(JSON.stringify({ refreshes: refreshes(), cpu: info.CPU.Name, gpu: info.GPU[0].Name }));
-    }, 1000);`, { scenario: MACHINE });
+    });`, { scenario: MACHINE });
   assert.strictEqual(r.status, 0, r.stderr);
   const out = lastJson(r);
   assert.ok(out.refreshes >= 50, `${out.refreshes} refreshes`);

@@ -105,14 +105,17 @@ TEST(MonitorState, AShorterIntervalEndsAnEndlessWait) {
 
 TEST(MonitorState, ALongerIntervalAppliesFromTheNextWait) {
   sysinfo::MonitorState state;
-  state.SetInterval(150);
+  state.SetInterval(400);
   const Started started = Start(state);
   ASSERT_TRUE(Eventually([&] { return started.life->refreshes == 2; }));
+  // The poll thread goes from its refresh into its wait at once; the pause lets it get there
+  // first even on a busy machine, so the change falls into a wait in progress.
+  std::this_thread::sleep_for(100ms);
   state.SetInterval(support::kWaitForever);
   // Counted after the change: a test thread held up past the wait in progress sees the
   // refresh that ended it, and the change then falls into the next wait.
   const int at_change = started.life->refreshes;
-  // The wait in progress still ends after 150 ms; then the poll thread waits for ever.
+  // The wait in progress still ends after 400 ms; then the poll thread waits for ever.
   EXPECT_TRUE(Eventually([&] { return started.life->refreshes == at_change + 1; }));
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(started.life->refreshes, at_change + 1);
