@@ -61,11 +61,12 @@ void CHIDCom::ReadPass() {
   if (g_pfnHidInputCallback) g_pfnHidInputCallback(copy, m_nReadLength);
 }
 
-void CHIDCom::KeepMain(HANDLE handle, std::atomic<HANDLE>* device) {
+void CHIDCom::KeepMain(HANDLE handle, size_t featureLength, std::atomic<HANDLE>* device) {
   std::lock_guard<std::mutex> lock(m_sendLock);
   device->store(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
   if (m_hMain != INVALID_HANDLE_VALUE) hid_platform::Close(m_hMain);
   m_hMain = handle;
+  m_mainFeatureLength = featureLength;
 }
 
 void CHIDCom::KeepRead(HANDLE handle) {
@@ -80,24 +81,19 @@ void CHIDCom::KeepRead(HANDLE handle) {
   hid_platform::Close(previous);
 }
 
-size_t CHIDCom::FeatureLengthOf(HANDLE handle) {
-  HIDP_CAPS caps{};
-  return handle && hid_platform::GetCaps(handle, &caps) ? caps.FeatureReportByteLength : 0;
-}
-
 bool CHIDCom::SendFeature(const std::atomic<HANDLE>& device, const void* report, ULONG length) {
   std::lock_guard<std::mutex> lock(m_sendLock);
   HANDLE handle = device.load();
-  return handle && length <= FeatureLengthOf(handle) && hid_platform::SetFeature(handle, report, length);
+  return handle && length <= m_mainFeatureLength && hid_platform::SetFeature(handle, report, length);
 }
 
 size_t CHIDCom::FeatureLength(const std::atomic<HANDLE>& device) {
   std::lock_guard<std::mutex> lock(m_sendLock);
-  return FeatureLengthOf(device.load());
+  return device.load() ? m_mainFeatureLength : 0;
 }
 
 bool CHIDCom::Open(std::atomic<HANDLE>* device) {
-  KeepMain(INVALID_HANDLE_VALUE, device);
+  KeepMain(INVALID_HANDLE_VALUE, 0, device);
   KeepRead(INVALID_HANDLE_VALUE);
   bool found = false;
   for (const std::wstring& path : hid_platform::ListInterfaces()) {
@@ -111,7 +107,7 @@ bool CHIDCom::Open(std::atomic<HANDLE>* device) {
     } else if (caps.Usage == m_nWantedUsage && caps.UsagePage == m_nWantedUsagePage) {
       m_attributes = attributes;
       m_nFeatureReportLength = caps.FeatureReportByteLength;
-      KeepMain(handle, device);
+      KeepMain(handle, caps.FeatureReportByteLength, device);
       found = true;
     } else if (caps.Usage == kInputUsage && caps.UsagePage == kInputUsagePage) {
       KeepRead(handle);

@@ -56,14 +56,13 @@ class CHIDCom {
 
   static DWORD WINAPI HidReadThread(LPVOID param);
   void ReadPass();
-  // Makes handle the main interface (closing the one before) and names it in *device.
-  void KeepMain(HANDLE handle, std::atomic<HANDLE>* device);
+  // Makes handle, whose feature reports are featureLength bytes long, the main interface
+  // (closing the one before) and names it in *device.
+  void KeepMain(HANDLE handle, size_t featureLength, std::atomic<HANDLE>* device);
   // Makes handle the input interface; the one before is closed once no read uses it.
   void KeepRead(HANDLE handle);
-  // The feature report length of an open handle; 0 when it cannot be read. Under the send lock.
-  static size_t FeatureLengthOf(HANDLE handle);
-
-  std::mutex m_sendLock;  // guards m_hMain against sends on it
+  std::mutex m_sendLock;  // guards m_hMain and m_mainFeatureLength against sends on it
+  size_t m_mainFeatureLength = 0;  // of m_hMain, the only handle a device names
   std::mutex m_readLock;  // guards m_hReading
   std::condition_variable m_readEnded;
   HANDLE m_hReading = nullptr;  // the handle a read is pending on
