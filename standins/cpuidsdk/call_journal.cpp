@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "file_system.h"
 #include "system_thread.h"
 
 namespace cpuidsdk_standin {
@@ -15,14 +17,21 @@ std::atomic<int> running_calls{0};
 std::atomic<uint64_t> calls_entered{0};
 std::atomic<bool> detached{false};
 std::mutex journal_mutex;
+// The journal stays open while its name stays the same. Under Wine, a thread ended with the
+// process while it opened a file can leave the next thread's first use of a new handle
+// fatally out of step with the server; a journal opened at every call held that window
+// open on every thread.
+support::AppendFile journal_file;
+char journal_path[4096];
 
 void Write(const std::string& line) {
   const char* path = std::getenv("ORVEL_CPUIDSDK_JOURNAL");
   if (!path || !*path) return;
-  if (FILE* file = std::fopen(path, "a")) {
-    std::fprintf(file, "%s\n", line.c_str());
-    std::fclose(file);
+  if (std::strncmp(path, journal_path, sizeof journal_path) != 0 || !journal_file.IsOpen()) {
+    std::snprintf(journal_path, sizeof journal_path, "%s", path);
+    if (!journal_file.Open(path)) return;
   }
+  journal_file.Append(line + "\n");
 }
 
 void Append(const std::string& line) {
