@@ -58,6 +58,9 @@ apt_entry_for() { # aptdir type suite
   apt_entries "$1" | awk -v t="$2" -v s="$3" '$1 == t && $3 == s { print $2, $4; exit }'
 }
 
+# Debian's own mirror and keyring ("uri signed-by"), for a machine without an entry to follow.
+apt_debian_entry="http://deb.debian.org/debian /usr/share/keyrings/debian-archive-keyring.gpg"
+
 # A deb822 stanza for one entry.
 apt_stanza() { # type uri suite signed-by
   printf 'Types: %s\nURIs: %s\nSuites: %s\nComponents: main\n' "$1" "$2" "$3"
@@ -72,7 +75,7 @@ apt_backports_entry() { # aptdir codename
   [ -n "$(apt_entry_for "$dir" deb "$suite")" ] && return 0
   local main uri signed
   main=$(apt_entry_for "$dir" deb "$2")
-  read -r uri signed <<<"${main:-http://deb.debian.org/debian /usr/share/keyrings/debian-archive-keyring.gpg}"
+  read -r uri signed <<<"${main:-$apt_debian_entry}"
   apt_stanza deb "$uri" "$suite" "$signed"
 }
 
@@ -86,7 +89,7 @@ apt_source_entries() { # aptdir codename
     entry=$(apt_entry_for "$dir" deb "$suite")
     if [ -z "$entry" ]; then
       [ "$suite" = "$code" ] || continue
-      entry="http://deb.debian.org/debian /usr/share/keyrings/debian-archive-keyring.gpg"
+      entry=$apt_debian_entry
     fi
     read -r uri signed <<<"$entry"
     ((first)) || echo
