@@ -5,10 +5,12 @@
 namespace {
 constexpr char kFirstLine[] = ":020000040000FA";
 constexpr char kFirstLineWt32[] = ":020000041000EA";
+constexpr uint32_t kWt32Upper = 0x1000;
 constexpr uint8_t kCtrlZ = 0x1A;
-constexpr size_t kRecordHead = 9;        // colon, count, address, type
-constexpr size_t kFullRecordChars = 43;  // 16 data bytes
-constexpr int kDataRecord = 0;
+constexpr size_t kRecordHead = 9;  // colon, count, address, type
+constexpr size_t kFullRecordBytes = 16;
+
+enum RecordType { kData = 0, kEndOfFile = 1, kSegmentAddress = 2, kStartSegment = 3, kLinearAddress = 4, kStartLinear = 5 };
 
 int Nibble(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -20,6 +22,9 @@ int Nibble(char c) {
 int ByteAt(const std::string& line, size_t at) { return Nibble(line[at]) << 4 | Nibble(line[at + 1]); }
 
 size_t DataBytes(const std::string& line) { return (line.size() - kRecordHead - 2) / 2; }
+int TypeOf(const std::string& line) { return ByteAt(line, 7); }
+uint32_t AddressOf(const std::string& line) { return static_cast<uint32_t>(ByteAt(line, 3) << 8 | ByteAt(line, 5)); }
+uint32_t FirstWord(const std::string& line) { return static_cast<uint32_t>(ByteAt(line, 9) << 8 | ByteAt(line, 11)); }
 
 // A colon, hex digits only, the count byte matching the length, and a checksum that makes
 // the sum of all bytes 0.
@@ -32,8 +37,24 @@ bool WellFormed(const std::string& line) {
   return (sum & 0xFF) == 0;
 }
 
-// A well-formed data record that carries data.
-bool HoldsData(const std::string& line) { return ByteAt(line, 7) == kDataRecord && DataBytes(line) > 0; }
+// A known record type carrying the byte count of its kind.
+bool CountFitsType(const std::string& line) {
+  size_t count = DataBytes(line);
+  switch (TypeOf(line)) {
+    case kData:
+      return true;
+    case kEndOfFile:
+      return count == 0;
+    case kSegmentAddress:
+    case kLinearAddress:
+      return count == 2;
+    case kStartSegment:
+    case kStartLinear:
+      return count == 4;
+    default:
+      return false;
+  }
+}
 
 // The lines of the text up to its first Ctrl-Z, each without its end.
 class Lines {
@@ -60,22 +81,35 @@ class Lines {
   size_t m_number = 0;
 };
 
-// Where each data record must lie: the first one's address is the image's start, and every
-// later one starts where the data before it ended.
+// Where each data record must lie: the first one's full address (the upper address of the
+// last address record plus its own) is the image's start, and every later one starts
+// where the data before it ended.
 class DataPlace {
  public:
-  bool Follows(const std::string& line, size_t offset) {
-    if (!HoldsData(line)) return true;
-    long address = ByteAt(line, 3) << 8 | ByteAt(line, 5);
-    if (!m_seen) m_base = address - static_cast<long>(offset);
-    m_seen = true;
-    return address == m_base + static_cast<long>(offset);
+  explicit DataPlace(uint64_t upper) : m_upper(upper) {}
+
+  void Move(const std::string& addressRecord) {
+    uint64_t word = FirstWord(addressRecord);
+    m_upper = TypeOf(addressRecord) == kLinearAddress ? word << 16 : word << 4;
   }
-  bool Seen() const { return m_seen; }
+  bool Follows(const std::string& dataRecord, size_t offset) {
+    uint64_t address = m_upper + AddressOf(dataRecord);
+    if (!m_seen) m_base = address;  // the first data record, at offset 0
+    m_seen = true;
+    return address == m_base + offset;
+  }
 
  private:
+  uint64_t m_upper;
   bool m_seen = false;
-  long m_base = 0;
+  uint64_t m_base = 0;
+};
+
+// What the lines read so far allow.
+struct Reading {
+  DataPlace place;
+  bool dataEnded = false;  // a data record of another length or a blank line came
+  bool endSeen = false;    // the end-of-file record came
 };
 
 // Appends a record's data bytes; false when they do not fit.
@@ -88,36 +122,40 @@ bool Append(const std::string& line, size_t limit, HexImage* image) {
   return true;
 }
 
+HexCheck TakeData(const std::string& line, size_t limit, Reading* reading, HexImage* image) {
+  if (reading->dataEnded || reading->endSeen) return HexCheck::kIncomplete;
+  if (!reading->place.Follows(line, image->length)) return HexCheck::kIncomplete;
+  if (!Append(line, limit, image)) return HexCheck::kTooLarge;
+  if (DataBytes(line) != kFullRecordBytes) reading->dataEnded = true;
+  return HexCheck::kOk;
+}
+
+HexCheck TakeLine(const std::string& line, size_t limit, Reading* reading, HexImage* image) {
+  if (line.empty()) {
+    reading->dataEnded = true;
+    return HexCheck::kOk;
+  }
+  if (!WellFormed(line) || !CountFitsType(line)) return HexCheck::kCorrupt;
+  switch (TypeOf(line)) {
+    case kData:
+      return TakeData(line, limit, reading, image);
+    case kEndOfFile:
+      reading->endSeen = true;
+      return HexCheck::kOk;
+    case kSegmentAddress:
+    case kLinearAddress:
+      reading->place.Move(line);
+      return HexCheck::kOk;
+    default:  // a start address adds nothing to the image
+      return HexCheck::kOk;
+  }
+}
+
 HexImage Refused(HexCheck check, size_t line) {
   HexImage image;
   image.check = check;
   image.badLine = line;
   return image;
-}
-
-// The image from the lines after the first: full records, up to the first line of another
-// length. The end of the text reads as an empty line: it ends the image and adds nothing.
-HexCheck TakeImage(Lines* lines, size_t limit, HexImage* image) {
-  DataPlace place;
-  std::string line;
-  while (lines->Next(&line) && !line.empty()) {
-    if (!WellFormed(line)) return HexCheck::kCorrupt;
-    if (!place.Follows(line, image->length)) return HexCheck::kIncomplete;
-    if (!Append(line, limit, image)) return HexCheck::kTooLarge;
-    if (line.size() != kFullRecordChars) break;
-  }
-  return place.Seen() ? HexCheck::kOk : HexCheck::kIncomplete;
-}
-
-// The lines after the image: blank lines and records without data only.
-HexCheck CheckRest(Lines* lines) {
-  std::string line;
-  while (lines->Next(&line)) {
-    if (line.empty()) continue;
-    if (!WellFormed(line)) return HexCheck::kCorrupt;
-    if (HoldsData(line)) return HexCheck::kIncomplete;
-  }
-  return HexCheck::kOk;
 }
 }  // namespace
 
@@ -132,8 +170,13 @@ HexImage ParseHexImage(const uint8_t* text, size_t size, bool wt32, size_t limit
   if (!HexFirstLineAccepted(line, wt32)) return Refused(HexCheck::kBadFirstLine, 1);
   HexImage image;
   image.bytes.assign(kHexImageBytes, 0);
-  HexCheck check = TakeImage(&lines, std::min(limit, kHexImageBytes), &image);
-  if (check == HexCheck::kOk) check = CheckRest(&lines);
-  if (check != HexCheck::kOk) return Refused(check, lines.Number());
+  Reading reading{DataPlace(line == kFirstLineWt32 ? uint64_t{kWt32Upper} << 16 : 0)};
+  limit = std::min(limit, kHexImageBytes);
+  while (lines.Next(&line)) {
+    HexCheck check = TakeLine(line, limit, &reading, &image);
+    if (check != HexCheck::kOk) return Refused(check, lines.Number());
+  }
+  // No data, or a copy cut before its end record, is not the whole file.
+  if (image.length == 0 || !reading.endSeen) return Refused(HexCheck::kIncomplete, lines.Number() + 1);
   return image;
 }
