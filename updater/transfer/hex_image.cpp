@@ -5,7 +5,6 @@
 namespace {
 constexpr char kFirstLine[] = ":020000040000FA";
 constexpr char kFirstLineWt32[] = ":020000041000EA";
-constexpr uint32_t kWt32Upper = 0x1000;
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr size_t kRecordHead = 9;  // colon, count, address, type
 constexpr size_t kFullRecordBytes = 16;
@@ -86,8 +85,6 @@ class Lines {
 // where the data before it ended.
 class DataPlace {
  public:
-  explicit DataPlace(uint64_t upper) : m_upper(upper) {}
-
   void Move(const std::string& addressRecord) {
     uint64_t word = FirstWord(addressRecord);
     m_upper = TypeOf(addressRecord) == kLinearAddress ? word << 16 : word << 4;
@@ -100,7 +97,7 @@ class DataPlace {
   }
 
  private:
-  uint64_t m_upper;
+  uint64_t m_upper = 0;
   bool m_seen = false;
   uint64_t m_base = 0;
 };
@@ -170,7 +167,8 @@ HexImage ParseHexImage(const uint8_t* text, size_t size, bool wt32, size_t limit
   if (!HexFirstLineAccepted(line, wt32)) return Refused(HexCheck::kBadFirstLine, 1);
   HexImage image;
   image.bytes.assign(kHexImageBytes, 0);
-  Reading reading{DataPlace(line == kFirstLineWt32 ? uint64_t{kWt32Upper} << 16 : 0)};
+  Reading reading;
+  reading.place.Move(line);  // the first line is the first address record
   limit = std::min(limit, kHexImageBytes);
   while (lines.Next(&line)) {
     HexCheck check = TakeLine(line, limit, &reading, &image);
