@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sim_bus.h"
+#include "utf8_file.h"
 
 namespace hid_platform {
 namespace {
@@ -74,10 +75,7 @@ hidsim::Bus& Bus() {
     std::wstring folder = ProgramFolder();
     FILE* file = _wfopen((folder + L"hidsim.ini").c_str(), L"rb");
     if (!file) return;
-    std::string text;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
-    std::fclose(file);
+    std::string text = standins::ReadAndClose(file);
     hidsim::Scenario scenario;
     std::string error;
     if (!hidsim::ParseScenario(text, &scenario, &error)) {
@@ -85,7 +83,7 @@ hidsim::Bus& Bus() {
       ::ExitProcess(3);
     }
     hidsim::Bus& bus = hidsim::SharedBus();
-    bus.SetOutputFolder(Narrow(folder));
+    bus.SetOutputFolder(standins::ToUtf8(folder));
     bus.SetListener(Announce);
     bus.Load(scenario);
   });

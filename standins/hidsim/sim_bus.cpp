@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "utf8_file.h"
+
 namespace hidsim {
 namespace {
 constexpr char kUsbInterfaceClass[] = "{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
@@ -61,7 +63,7 @@ void Bus::SetOutputFolder(const std::string& folder) {
 void Bus::Note(const std::string& line) {
   m_journal.push_back(line);
   if (m_folder.empty()) return;
-  FILE* file = std::fopen((m_folder + "hidsim.log").c_str(), "ab");
+  FILE* file = standins::OpenUtf8File(m_folder + "hidsim.log", "ab");
   if (!file) return;
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count();
   std::fprintf(file, "%7lld ms  %s\n", static_cast<long long>(ms), line.c_str());
@@ -270,7 +272,7 @@ void Bus::DumpFlash(size_t index) {
   if (m_folder.empty() || !device.protocol) return;
   std::vector<uint8_t> flash = device.protocol->Programmed();
   std::string path = m_folder + "hidsim-" + device.spec.name + ".flash";
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = standins::OpenUtf8File(path, "wb");
   if (!file) return;
   std::fwrite(flash.data(), 1, flash.size(), file);
   std::fclose(file);

@@ -50,7 +50,7 @@ class Bus {
   void Load(const Scenario& scenario);
   void SetListener(Listener listener);
   // Where the journal ("hidsim.log", one timed line per event) and the flash images of
-  // restarted devices ("hidsim-<name>.flash") are written; empty: nowhere.
+  // restarted devices ("hidsim-<name>.flash") are written, in UTF-8; empty: nowhere.
   void SetOutputFolder(const std::string& folder);
 
   // The interfaces of every attached device in its current mode, in bus order.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "utf8_file.h"
+
 namespace snxsim {
 namespace {
 constexpr char kSn8Magic[] = {'S', 'N', '8', 0x1A};
@@ -10,15 +12,6 @@ constexpr size_t kSn8NameBytes = 16;
 constexpr size_t kSn8Header = sizeof kSn8Magic + kSn8NameBytes;
 constexpr uint32_t kCantFindDevice = 7;
 constexpr uint32_t kNotForThisDevice = 9;
-
-bool ReadFile(const std::string& path, std::string* text) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text->append(chunk, n);
-  std::fclose(file);
-  return true;
-}
 
 int Nibble(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -69,18 +62,16 @@ bool ParseHex(const std::string& text, std::vector<uint8_t>* image) {
 }  // namespace
 
 Chip::Chip(const std::string& path) : m_folder(path.substr(0, path.find_last_of("\\/") + 1)) {
-  std::string text, error;
-  if (ReadFile(path, &text) && !ParseScenario(text, &m_scenario, &error)) {
+  std::string text = standins::ReadAndClose(standins::OpenUtf8File(path, "rb")), error;
+  if (!ParseScenario(text, &m_scenario, &error)) {
     m_scenarioOk = false;
     Log("scenario " + path + ": " + error);
-  } else if (text.empty()) {
-    ParseScenario("", &m_scenario, &error);
   }
 }
 
 void Chip::Log(const std::string& line) {
   ::AcquireSRWLockExclusive(&m_logLock);
-  if (FILE* file = std::fopen((m_folder + "snxhidlib.log").c_str(), "ab")) {
+  if (FILE* file = standins::OpenUtf8File(m_folder + "snxhidlib.log", "ab")) {
     std::fprintf(file, "%s\n", line.c_str());
     std::fclose(file);
   }
@@ -114,11 +105,14 @@ bool Chip::SetProductId(uint16_t id) {
 }
 
 // An SN8 file: "SN8" 1A, the chip name in 16 bytes, then the image. It must be for the
-// chip that was set.
+// chip that was set. The host names it in the ANSI code page, as the run-time library's
+// fopen takes it.
 bool Chip::LoadSn8File(const std::string& path) {
-  std::string text;
   m_sn8File.clear();
-  if (!ReadFile(path, &text) || text.size() <= kSn8Header || !std::equal(kSn8Magic, kSn8Magic + 4, text.begin())) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::string text = standins::ReadAndClose(file);
+  if (text.size() <= kSn8Header || !std::equal(kSn8Magic, kSn8Magic + 4, text.begin())) {
     return false;
   }
   std::string name = text.substr(sizeof kSn8Magic, kSn8NameBytes);
@@ -185,13 +179,18 @@ DWORD WINAPI Chip::Download(LPVOID chip) {
 }
 
 // The download thread: the progress follows the time until 100, or stays at the stall (for
-// ever, or for stall_ms and then on to the end).
+// ever, or for stall_ms and then on to the end), or keeps going round without an end.
 void Chip::RunDownload() {
   constexpr DWORD kStepMs = 10;
   using Clock = std::chrono::steady_clock;
   Clock::time_point stalled{};
   for (;;) {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_started).count();
+    if (m_scenario.endless) {
+      m_position = static_cast<int>(ms * 100 / std::max(m_scenario.isp_ms, 1) % 100);
+      ::Sleep(kStepMs);
+      continue;
+    }
     int percent = m_scenario.isp_ms ? static_cast<int>(std::min<long long>(100, ms * 100 / m_scenario.isp_ms)) : 100;
     if (m_scenario.stall_at >= 0 && percent >= m_scenario.stall_at) {
       if (stalled == Clock::time_point{}) stalled = Clock::now();
@@ -231,7 +230,7 @@ void Chip::Finish() {
 
 void Chip::WriteFlash(size_t device) {
   std::string path = m_folder + "snxhidlib-" + std::to_string(device) + ".flash";
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = standins::OpenUtf8File(path, "wb");
   if (!file) return;
   std::fwrite(m_image.data(), 1, m_image.size(), file);
   std::fclose(file);

@@ -8,24 +8,26 @@
 #include <string>
 
 #include "chip.h"
+#include "utf8_file.h"
 
 #define SNX_EXPORT extern "C" __declspec(dllexport)
 
 namespace {
 std::mutex g_lock;
 
-// "snxhidlib.ini" beside the DLL, or the file that SNXHIDLIB_SCENARIO names.
+// "snxhidlib.ini" beside the DLL, or the file that SNXHIDLIB_SCENARIO names; in UTF-8, so
+// that a folder outside the ANSI code page works too.
 std::string ScenarioPath() {
-  char named[MAX_PATH] = {};
-  DWORD length = ::GetEnvironmentVariableA("SNXHIDLIB_SCENARIO", named, MAX_PATH);
-  if (length > 0 && length < MAX_PATH) return named;
+  wchar_t named[MAX_PATH] = {};
+  DWORD length = ::GetEnvironmentVariableW(L"SNXHIDLIB_SCENARIO", named, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) return standins::ToUtf8(named);
   HMODULE self = nullptr;
-  ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&ScenarioPath), &self);
-  char path[MAX_PATH] = {};
-  DWORD n = ::GetModuleFileNameA(self, path, MAX_PATH);
-  std::string folder(path, n);
-  return folder.substr(0, folder.find_last_of("\\/") + 1) + "snxhidlib.ini";
+  ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&ScenarioPath), &self);
+  wchar_t path[MAX_PATH] = {};
+  DWORD n = ::GetModuleFileNameW(self, path, MAX_PATH);
+  std::wstring folder(path, n);
+  return standins::ToUtf8(folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"snxhidlib.ini");
 }
 
 snxsim::Chip& TheChip() {

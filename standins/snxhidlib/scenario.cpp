@@ -65,6 +65,11 @@ bool Apply(const std::string& key, const std::string& value, Scenario* s) {
     s->stall_ms = static_cast<int>(n);
     return true;
   }
+  if (key == "endless") {
+    if (!Number(value, 1, &n)) return false;
+    s->endless = n == 1;
+    return true;
+  }
   if (key == "checksum") {
     if (!Number(value, 0xFFFFFFFF, &n)) return false;
     s->checksum = static_cast<int64_t>(n);

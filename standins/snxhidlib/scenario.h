@@ -10,6 +10,8 @@
 //   result = 0                 the code of a finished download (0 success; any 32-bit value)
 //   stall_at = 40              the download stops at this progress and never finishes
 //   stall_ms = 1500            ... or stands still that long there, then runs to its end
+//   endless = 1                the progress keeps moving (0 to 99 each isp_ms, again and
+//                              again) and the download never ends
 //   fail = SetVendorID         that function answers false (SetPassword, SetChipName,
 //                              SetVendorID, SetProductID, SetCodeSecurity, LoadSN8FileData,
 //                              LoadBuffer, LoadBinBuffer, LoadHexBuffer)
@@ -35,6 +37,7 @@ struct Scenario {
   uint32_t result = 0;
   int stall_at = -1;
   int stall_ms = -1;  // -1: the stall lasts for ever
+  bool endless = false;
   std::set<std::string> fail;
   int64_t checksum = -1;  // -1: the image's own
 };

@@ -10,7 +10,6 @@
 
 namespace {
 constexpr int kLibraryTextChars = 261;
-constexpr DWORD kPollMs = 33;
 constexpr DWORD kSeveralDevicesMs = 250;
 
 // A text for the library: 8 bits in the thread's ANSI code page, in a buffer of 261
@@ -92,17 +91,22 @@ const wchar_t* RunSonixIsp(const SonixIspJob& job) {
   LibraryText password, chip, path;
   if (!ToLibraryText(job.password, &password)) return L"The ISP password cannot be written in the ANSI code page!!";
   if (!ToLibraryText(job.chip, &chip)) return L"The chip name cannot be written in the ANSI code page!!";
-  if (!ToLibraryText(job.path, &path)) return L"The firmware path cannot be written in the ANSI code page!!";
 
   if (!SnxTrue(g_snxIsp.SnxISP_SetPassword(password.bytes))) return L"SnxISP_SetPassword failed!!";
   if (!SnxTrue(g_snxIsp.SnxISP_SetChipName(chip.bytes))) return L"SnxISP_SetChipName failed!!";
   int series = g_snxIsp.SnxISP_GetChipSeries(chip.bytes);
+  // Only an SN8 file is named to the library; the other series get the bytes that this
+  // program reads through the wide path, wherever the file lies.
+  bool fromBuffer = IsBufferLoadingSeries(series);
+  if (!fromBuffer && !ToLibraryText(job.path, &path)) {
+    return L"The firmware path cannot be written in the ANSI code page!!";
+  }
   if (!SnxTrue(g_snxIsp.SnxISP_SetVendorID(vendorId))) return L"SnxISP_SetVendorID failed!!";
   if (!SnxTrue(g_snxIsp.SnxISP_SetProductID(productId))) return L"SnxISP_SetProductID failed!!";
   g_snxIsp.SnxISP_SetResetFlag(TRUE);
   if (!SnxTrue(g_snxIsp.SnxISP_SetCodeSecurity(TRUE))) return L"SnxISP_SetCodeSecurity failed!!";
 
-  const wchar_t* error = IsBufferLoadingSeries(series) ? LoadFromBuffer(job) : LoadSn8(job, path);
+  const wchar_t* error = fromBuffer ? LoadFromBuffer(job) : LoadSn8(job, path);
   if (error) return error;
 
   uint32_t checksum = g_snxIsp.SnxISP_GetSN8CheckSum() & 0xFFFF;
@@ -114,22 +118,14 @@ const wchar_t* RunSonixIsp(const SonixIspJob& job) {
   return nullptr;
 }
 
-bool PollSonixIsp(const std::function<void(int)>& progress, DWORD stallMs) {
-  int last = -1;
-  ULONGLONG changed = ::GetTickCount64();
-  while (!SnxTrue(g_snxIsp.SnxISP_IsWorkFinished())) {
-    int position = g_snxIsp.SnxISP_GetISPProcessPos();
-    progress(position);
-    ULONGLONG now = ::GetTickCount64();
-    if (position != last) {
-      last = position;
-      changed = now;
-    } else if (now - changed >= stallMs) {
-      return false;
-    }
-    ::Sleep(kPollMs);
-  }
-  return true;
+bool PollSonixIsp(const std::function<void(int)>& progress, const IspPollLimits& limits) {
+  IspPollHooks hooks;
+  hooks.finished = [] { return SnxTrue(g_snxIsp.SnxISP_IsWorkFinished()); };
+  hooks.position = [] { return g_snxIsp.SnxISP_GetISPProcessPos(); };
+  hooks.progress = progress;
+  hooks.nowMs = [] { return static_cast<uint64_t>(::GetTickCount64()); };
+  hooks.sleepMs = [](uint32_t ms) { ::Sleep(ms); };
+  return PollIspDownload(hooks, limits);
 }
 
 const wchar_t* SonixIspResult() {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "sonix_isp_poll.h"
+
 struct SonixIspJob {
   HWND window = nullptr;
   std::wstring chip;       // IC_NAME
@@ -29,9 +31,9 @@ constexpr wchar_t kDefaultIspPassword[] = L"90817263";
 const wchar_t* RunSonixIsp(const SonixIspJob& job);
 
 // Polls the running download every 33 ms until the library reports its end, handing each
-// progress value to progress. False when the progress stood still for stallMs.
-constexpr DWORD kIspStallMs = 20000;
-bool PollSonixIsp(const std::function<void(int)>& progress, DWORD stallMs = kIspStallMs);
+// progress value to progress. False when the poll gave up (sonix_isp_poll.h): the download
+// may still run inside the library.
+bool PollSonixIsp(const std::function<void(int)>& progress, const IspPollLimits& limits = {});
 
 // After the end: null for success, else the text of the failure (also when the library
 // lost a function meanwhile).

@@ -45,8 +45,9 @@ int SendFwToDevice_SNXISP() {
   if (const wchar_t* error = LoadSnxHidLib()) return Fail(error);
   if (const wchar_t* error = RunSonixIsp(MakeJob(*g_pMainDlg))) return Fail(error);
   PostStatus(L"Transfering Firmware");
-  // A download that never ends would keep the window waiting for ever. It may still be
-  // running inside the library, which offers no way to stop it: the library stays loaded.
+  // A download that stands still or never ends is given up, so the worker and with it the
+  // program always end. It may still run inside the library, which offers no way to stop
+  // it: the library stays loaded.
   if (!PollSonixIsp(ShowIspProgress)) return Fail(L"The ISP download did not finish!!", false);
   if (const wchar_t* error = SonixIspResult()) return Fail(error);
   g_pMainDlg->m_nProgress = 90;

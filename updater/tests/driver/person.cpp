@@ -11,6 +11,7 @@
 //   text: T             its text must be these (\n for a line break); "label:" steps right
 //                       after "box" check the window behind the box before it is pressed
 //   close               close the main window
+//   no-box              no message box may show now, and the program must still run
 //   press: X Y          press the control at that point of the main window (BM_CLICK, no mouse)
 //   after-journal: T    wait until the simulated bus's journal (hidsim.log) has a line with T
 //   cut: F N            cut (or pad) file F of the program's folder to N bytes
@@ -20,8 +21,8 @@
 //
 // A script that ends with "window" (and its title) takes a screenshot and closes the
 // window. Lines starting with "journal:", "journal-order:", "no-journal:", "flash:",
-// "firmware-size:", "file-size:", "copy:", "same:", "isp-log:" or "no-isp-log:" are for the case
-// runner; the driver skips them.
+// "firmware-size:", "file-size:", "copy:", "same:", "isp-log:", "no-isp-log:" or "folder:" are
+// for the case runner; the driver skips them.
 #include <windows.h>
 
 #include <cstdio>
@@ -83,13 +84,14 @@ bool ReadScript(const wchar_t* path, std::vector<Step>* steps) {
     size_t colon = line.find(": ");
     std::string key = colon == std::string::npos ? line : line.substr(0, colon);
     static const char* const forRunner[] = {"journal",   "journal-order", "no-journal", "flash",      "firmware-size",
-                                            "file-size", "copy",          "same",       "isp-log",    "no-isp-log"};
+                                            "file-size", "copy",          "same",       "isp-log",    "no-isp-log",
+                                            "folder"};
     bool runners = false;
     for (const char* k : forRunner) runners = runners || key == k;
     if (runners) continue;
     std::wstring value = colon == std::string::npos ? L"" : Unescape(Widen(line.substr(colon + 2)));
     static const char* const known[] = {"window", "title", "shot",  "press",         "wait", "box", "caption",
-                                        "text",   "close", "after-journal", "cut",   "delete"};
+                                        "text",   "close", "after-journal", "cut",   "delete", "no-box"};
     bool isKnown = IsSkinStep(key);
     for (const char* k : known) isKnown = isKnown || key == k;
     if (!isKnown) {
@@ -253,9 +255,17 @@ class Person {
       PostMessageW(m_found.main, WM_CLOSE, 0, 0);
       return true;
     }
+    if (step.key == "no-box") return NoBox();
     if (step.key == "after-journal") return AfterJournal(Narrow(step.value));
     if (step.key == "cut" || step.key == "delete") return ChangeFile(step.key, step.value);
     return Fail("caption or text without a box before it");
+  }
+
+  bool NoBox() {
+    if (WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0) return Fail("the program has ended");
+    if (Look(m_id).box) return Fail("a message box shows");
+    std::printf("no box shows, and the program runs\n");
+    return true;
   }
 
   // Waits until the bus journal has a line with text.

@@ -15,6 +15,7 @@ entry address (a type 03 record before the end record), after the address record
 updater asks for; expected-entry.bin its 11U35_28K flash. linear-80k.hex: 80000 bytes of
 generated data as toolchains with extended linear addresses write them (a type 04 record
 at each 64 KB, a type 05 entry address); expected-11U36-80k.bin its 11U36 flash.
+isp.hex: the whole binary as GNU objcopy writes it, for the ISP library.
 """
 import pathlib
 import random
@@ -62,13 +63,12 @@ def linear_lines(data):
     return lines + [record(bytes([0, 0, 0, 0xD5]), 0, 5), END_RECORD]
 
 
-def objcopy_hex(objcopy, data):
-    """The HEX text that GNU objcopy writes for the data at address 0 with entry 0xD5."""
+def objcopy_hex(objcopy, data, *options):
+    """The HEX text that GNU objcopy writes for the data at address 0."""
     with tempfile.TemporaryDirectory() as folder:
         binary, text = pathlib.Path(folder, "image.bin"), pathlib.Path(folder, "image.hex")
         binary.write_bytes(data)
-        subprocess.run([objcopy, "-I", "binary", "-O", "ihex", "--set-start", "0xD5", str(binary), str(text)],
-                       check=True)
+        subprocess.run([objcopy, "-I", "binary", "-O", "ihex", *options, str(binary), str(text)], check=True)
         return text.read_bytes()
 
 
@@ -95,8 +95,10 @@ def main():
         (out / f"expected-{chip}.bin").write_bytes(flash(chip, firmware))
 
     entry = data[:ENTRY_BYTES]
-    (out / "entry.hex").write_bytes(FIRST_LINE.encode() + b"\r\n" + objcopy_hex(objcopy, entry))
+    (out / "entry.hex").write_bytes(FIRST_LINE.encode() + b"\r\n" + objcopy_hex(objcopy, entry, "--set-start", "0xD5"))
     (out / "expected-entry.bin").write_bytes(flash("11U35_28K", entry))
+
+    (out / "isp.hex").write_bytes(objcopy_hex(objcopy, data))
 
     large = random.Random(27).randbytes(LARGE_BYTES)
     write_lines(out / "linear-80k.hex", linear_lines(large))

@@ -57,7 +57,7 @@ class SonixIsp : public ::testing::Test {
   // Binds the library over this scenario and starts the job: null or the error text.
   std::wstring Run(const std::string& scenario) {
     std::wstring path = folder.Write(L"snxhidlib.ini", scenario);
-    ::SetEnvironmentVariableA("SNXHIDLIB_SCENARIO", Narrow(path).c_str());
+    ::SetEnvironmentVariableW(L"SNXHIDLIB_SCENARIO", path.c_str());
     const wchar_t* bound = LoadSnxHidLib();
     if (bound) return bound;
     const wchar_t* error = RunSonixIsp(job);
@@ -70,6 +70,8 @@ class SonixIsp : public ::testing::Test {
 };
 
 const std::string kDevice = "device = 0x1209 0x000E\nisp_ms = 200\n";
+// A name that the ANSI code page of the tests (1252) cannot spell.
+const std::wstring kOutsideTheCodePage = L"\u041F\u0440\u043E\u0448\u0438\u0432\u043A\u0430";
 
 TEST_F(SonixIsp, EachFailingStepGivesItsText) {
   struct Case {
@@ -110,7 +112,11 @@ TEST_F(SonixIsp, EachFailingStepGivesItsText) {
       {"no device", "isp_ms = 200\n", nullptr, L"SnxISP_GetDevNum failed to find the target device!!"},
       {"chip name outside the code page", kDevice, [](SonixIspJob& j, TestFolder&) { j.chip = L"SN32F248B\u4E2D"; },
        L"The chip name cannot be written in the ANSI code page!!"},
-      {"path outside the code page", kDevice, [](SonixIspJob& j, TestFolder& f) { j.path = f.path() + L"\u4E2D.bin"; },
+      {"SN8 path outside the code page", kDevice,
+       [](SonixIspJob& j, TestFolder& f) {
+         j.chip = L"SN8F2288";
+         j.path = f.Write(kOutsideTheCodePage + L".sn8", Sn8("SN8F2288", Firmware()));
+       },
        L"The firmware path cannot be written in the ANSI code page!!"},
   };
   for (const Case& c : cases) {
@@ -119,6 +125,7 @@ TEST_F(SonixIsp, EachFailingStepGivesItsText) {
     if (c.change) c.change(job, folder);
     EXPECT_EQ(Run(c.scenario), c.text);
     EXPECT_EQ(Log().find("SnxISP_StartISP"), std::string::npos);
+    EXPECT_EQ(Log().find("SnxISP_LoadSN8FileData(\"?"), std::string::npos);  // no guessed path
     UnloadSnxHidLib();
     job = saved;
   }
@@ -138,6 +145,33 @@ TEST_F(SonixIsp, ADownloadRunsToItsEndAndProgramsTheDevice) {
   EXPECT_NE(log.find("SnxISP_SetVendorID(0x1209) = 1"), std::string::npos);
   EXPECT_NE(log.find("SnxISP_SetDevNum(1) = 1"), std::string::npos);
   EXPECT_NE(log.find("SnxISP_SetResetFlag(1)"), std::string::npos);
+}
+
+// The buffer-loading series get the file's bytes, which this program reads through the wide
+// path: the library never sees it, so it may lie anywhere.
+TEST_F(SonixIsp, ABufferImageLoadsFromAPathOutsideTheCodePage) {
+  const std::string hex = ":10000000000102030405060708090A0B0C0D0E0F78\r\n:00000001FF\r\n";
+  const struct {
+    const wchar_t* extension;
+    std::string bytes;
+    std::string image;
+    const char* loader;
+  } cases[] = {
+      {L"bin", Firmware(), Firmware(), "SnxISP_LoadBinBuffer(5000 bytes) = 1"},
+      {L"hex", hex, std::string("\0\1\2\3\4\5\6\7\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F", 16),
+       "SnxISP_LoadHexBuffer(58 bytes) = 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.extension));
+    job.extension = c.extension;
+    job.path = folder.Write(kOutsideTheCodePage + L"." + c.extension, c.bytes);
+    ASSERT_EQ(Run(kDevice), L"");
+    EXPECT_TRUE(PollSonixIsp([](int) {}));
+    EXPECT_EQ(SonixIspResult(), nullptr);
+    EXPECT_EQ(ReadAll(folder.path() + L"snxhidlib-0.flash"), c.image);
+    EXPECT_NE(Log().find(c.loader), std::string::npos) << Log();
+    UnloadSnxHidLib();
+  }
 }
 
 TEST_F(SonixIsp, ThreeDevicesAreAllSelected) {
@@ -176,7 +210,9 @@ TEST_F(SonixIsp, FinishedDownloadsTurnIntoTexts) {
 TEST_F(SonixIsp, ADownloadThatStopsIsGivenUp) {
   ASSERT_EQ(Run(kDevice + "stall_at = 40\nstall_ms = 1500\n"), L"");
   int last = -1;
-  EXPECT_FALSE(PollSonixIsp([&](int p) { last = p; }, 300));
+  IspPollLimits shortStall;
+  shortStall.stallMs = 300;
+  EXPECT_FALSE(PollSonixIsp([&](int p) { last = p; }, shortStall));
   EXPECT_EQ(last, 40);
   // The library's download thread still runs: the library may be unloaded only after its end.
   EXPECT_TRUE(PollSonixIsp([](int) {}));

@@ -1,0 +1,20 @@
+// Files of the stand-ins named by UTF-8 paths. On Windows they are opened through the wide
+// calls, so a test folder whose name the ANSI code page cannot spell works as any other.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace standins {
+
+// fopen with a UTF-8 path; null when the file cannot be opened.
+FILE* OpenUtf8File(const std::string& path, const char* mode);
+
+// The whole of an open file, which is closed.
+std::string ReadAndClose(FILE* file);
+
+#ifdef _WIN32
+std::string ToUtf8(const std::wstring& text);
+#endif
+
+}  // namespace standins
