@@ -7,16 +7,16 @@
 namespace standins {
 
 #ifdef _WIN32
-namespace {
 std::wstring FromUtf8(const std::string& text) {
+  if (text.empty()) return std::wstring();
   int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(n), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
   return wide;
 }
-}  // namespace
 
 std::string ToUtf8(const std::wstring& text) {
+  if (text.empty()) return std::string();
   int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string narrow(static_cast<size_t>(n), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n, nullptr, nullptr);

@@ -1,5 +1,6 @@
-// Files of the stand-ins named by UTF-8 paths. On Windows they are opened through the wide
-// calls, so a test folder whose name the ANSI code page cannot spell works as any other.
+// UTF-8 in the stand-ins: their scenario texts and the paths of their files. On Windows files
+// are opened through the wide calls, so a test folder whose name the ANSI code page cannot
+// spell works as any other.
 #pragma once
 
 #include <cstdio>
@@ -14,6 +15,7 @@ FILE* OpenUtf8File(const std::string& path, const char* mode);
 std::string ReadAndClose(FILE* file);
 
 #ifdef _WIN32
+std::wstring FromUtf8(const std::string& text);
 std::string ToUtf8(const std::wstring& text);
 #endif
 

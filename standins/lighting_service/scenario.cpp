@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "scenario_text.h"
+#include "utf8_file.h"
 
 namespace {
 bool parse_hresult(const std::string& text, HRESULT& out) {
@@ -46,7 +46,7 @@ bool parse_line(const std::string& line, scenario& s, std::string& error) {
   if (key == "xml") {
     std::string rest;
     std::getline(in >> std::ws, rest);
-    d.xml = from_utf8(rest);
+    d.xml = standins::FromUtf8(rest);
     return true;
   }
   if (key == "xml_null") {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "scenario_text.h"
+#include "utf8_file.h"
 
 namespace {
 bool parse_line(const std::string& line, std::vector<memory_module>& modules, std::string& error) {
@@ -24,11 +24,11 @@ bool parse_line(const std::string& line, std::vector<memory_module>& modules, st
   std::string name;
   in >> name;
   if (name.empty()) return error = "property without a name: " + line, false;
-  memory_property p{from_utf8(name), memory_property::string, L"", CIM_STRING};
+  memory_property p{standins::FromUtf8(name), memory_property::string, L"", CIM_STRING};
   if (key == "string") {
     std::string rest;
     std::getline(in >> std::ws, rest);
-    p.value = from_utf8(rest);
+    p.value = standins::FromUtf8(rest);
   } else if (key == "null") {
     p.kind = memory_property::null_string;
   } else if (key == "number") {
@@ -36,7 +36,7 @@ bool parse_line(const std::string& line, std::vector<memory_module>& modules, st
     in >> p.cim_type >> digits;
     if (digits.empty()) return error = "number without a type and value: " + line, false;
     p.kind = memory_property::number;
-    p.value = from_utf8(digits);
+    p.value = standins::FromUtf8(digits);
   } else {
     return error = "unknown line: " + line, false;
   }

@@ -6,8 +6,8 @@
 # firmware.bin to N bytes ("file-size: FILE N" any file of the folder), and "copy: FILE NEW"
 # copies a file of the folder under another name; "folder: NAME" puts the program and its
 # files into a subfolder NAME of the work folder. Then the person driver under Wine
-# follows the case's script (expect.txt); each screenshot is kept as <png prefix>-<name>.png. Then the checks of the
-# simulated bus in the script:
+# follows the case's script (expect.txt); each screenshot is kept as <png prefix>-<name>.png.
+# Then the checks of the simulated bus in the script:
 #   journal: TEXT           the bus journal (hidsim.log) has a line with TEXT
 #   no-journal: TEXT        it has none
 #   journal-order: A >> B   a line with B comes after the first line with A
