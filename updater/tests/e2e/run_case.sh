@@ -7,6 +7,7 @@
 # copies a file of the folder under another name; "folder: NAME" puts the program and its
 # files into a subfolder NAME of the work folder. Then the person driver under Wine
 # follows the case's script (expect.txt); each screenshot is kept as <png prefix>-<name>.png.
+# When Wine itself fails under the driver, the case runs once more in a fresh folder.
 # Then the checks of the simulated bus in the script:
 #   journal: TEXT           the bus journal (hidsim.log) has a line with TEXT
 #   no-journal: TEXT        it has none
@@ -20,24 +21,43 @@ set -euo pipefail
 scripts=$1 case_dir=$2 program=$3 driver=$4 work=$5 png=$6
 shift 6
 win() { printf 'Z:%s' "${1//\//\\}"; }
-rm -rf "$work"
+# A fresh work folder with the program and the case's files.
+prepare() {
+  rm -rf "$work"
+  mkdir -p "$work/shots" "$app" "$(dirname "$png")"
+  cp "$program" "$app/"
+  for extra in "$@"; do cp -r "$extra" "$app/"; done
+  find "$case_dir" -mindepth 1 -maxdepth 1 ! -name expect.txt ! -name faults.ini ! -name isp.ini -exec cp -r {} "$app/" \;
+  [ -f "$case_dir/faults.ini" ] && cat "$case_dir/faults.ini" >>"$app/hidsim.ini"
+  [ -f "$case_dir/isp.ini" ] && cat "$case_dir/isp.ini" >>"$app/snxhidlib.ini"
+  local size file new
+  size=$(sed -n 's/^firmware-size: //p' "$case_dir/expect.txt")
+  [ -n "$size" ] && truncate -s "$size" "$app/firmware.bin"
+  while read -r file size; do truncate -s "$size" "$app/$file"; done < <(sed -n 's/^file-size: //p' "$case_dir/expect.txt")
+  while read -r file new; do cp "$app/$file" "$app/$new"; done < <(sed -n 's/^copy: //p' "$case_dir/expect.txt")
+}
+# The person driver follows the script; 75 when Wine itself failed under it.
+drive() {
+  local started rc=0
+  started=$(date +%s)
+  "$scripts/wine-run" --once "$driver" "$(win "$app/$(basename "$program")")" "$(win "$case_dir/expect.txt")" \
+    "$(win "$work/shots")" || rc=$?
+  echo "the case took $(($(date +%s) - started)) s"
+  return $rc
+}
 sub=$(sed -n 's/^folder: //p' "$case_dir/expect.txt")
 app=$work${sub:+/$sub}
-mkdir -p "$work/shots" "$app" "$(dirname "$png")"
-cp "$program" "$app/"
-for extra in "$@"; do cp -r "$extra" "$app/"; done
-find "$case_dir" -mindepth 1 -maxdepth 1 ! -name expect.txt ! -name faults.ini ! -name isp.ini -exec cp -r {} "$app/" \;
-[ -f "$case_dir/faults.ini" ] && cat "$case_dir/faults.ini" >>"$app/hidsim.ini"
-[ -f "$case_dir/isp.ini" ] && cat "$case_dir/isp.ini" >>"$app/snxhidlib.ini"
-size=$(sed -n 's/^firmware-size: //p' "$case_dir/expect.txt")
-[ -n "$size" ] && truncate -s "$size" "$app/firmware.bin"
-while read -r file size; do truncate -s "$size" "$app/$file"; done < <(sed -n 's/^file-size: //p' "$case_dir/expect.txt")
-while read -r file new; do cp "$app/$file" "$app/$new"; done < <(sed -n 's/^copy: //p' "$case_dir/expect.txt")
 rc=0
-started=$(date +%s)
-"$scripts/wine-run" "$driver" "$(win "$app/$(basename "$program")")" "$(win "$case_dir/expect.txt")" \
-  "$(win "$work/shots")" || rc=$?
-echo "the case took $(($(date +%s) - started)) s"
+prepare "$@"
+drive || rc=$?
+# A half-run case may have left a journal or a flash image: the second run starts afresh.
+if [ $rc -eq 75 ]; then
+  echo "run_case: Wine itself failed (its line is above); running the case again in a fresh folder"
+  rc=0
+  prepare "$@"
+  drive || rc=$?
+  [ $rc -eq 75 ] && { echo "run_case: Wine failed a second time"; rc=1; }
+fi
 for bmp in "$work"/shots/*.bmp; do
   [ -s "$bmp" ] || continue
   convert "$bmp" "$png-$(basename "$bmp" .bmp).png"
