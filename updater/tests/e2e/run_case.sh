@@ -56,7 +56,10 @@ if [ $rc -eq 75 ]; then
   rc=0
   prepare "$@"
   drive || rc=$?
-  [ $rc -eq 75 ] && { echo "run_case: Wine failed a second time"; rc=1; }
+  if [ $rc -eq 75 ]; then
+    echo "run_case: Wine failed a second time"
+    rc=1
+  fi
 fi
 for bmp in "$work"/shots/*.bmp; do
   [ -s "$bmp" ] || continue
