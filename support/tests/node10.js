@@ -24,10 +24,8 @@ function tempFolder() {
   return fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'support-')));
 }
 
-// spawnSync with the output collected from files on Windows.
-function spawnHost(host, args, { cwd, env = {}, timeout = 60000 } = {}) {
-  const options = { cwd, timeout, env: { ...process.env, ...preloadEnv, ...env } };
-  if (!windows) return spawnSync(host, args, { ...options, encoding: 'utf8' });
+// spawnSync with the output collected from files, as Windows node.exe needs under Wine.
+function spawnWithFiles(host, args, options) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'output-'));
   const files = [path.join(folder, 'out.txt'), path.join(folder, 'err.txt')];
   const fds = files.map((file) => fs.openSync(file, 'w'));
@@ -40,6 +38,28 @@ function spawnHost(host, args, { cwd, env = {}, timeout = 60000 } = {}) {
     // A program that the child started may still hold the files; the folder is temporary.
   }
   return { ...result, stdout, stderr };
+}
+
+// A child that Wine could not start at all: an error and no exit status, not a time-out.
+function notStarted(result) {
+  return result.error !== undefined && result.status === null && result.error.code !== 'ETIMEDOUT';
+}
+
+// spawnSync of a host with its output as text. Under Wine a child that could not be started
+// is started once more (it ran nothing). Why a child has no exit status goes into stderr, so
+// that a check showing stderr names it.
+function spawnHost(host, args, { cwd, env = {}, timeout = 60000 } = {}) {
+  const options = { cwd, timeout, env: { ...process.env, ...preloadEnv, ...env } };
+  if (!windows) return spawnSync(host, args, { ...options, encoding: 'utf8' });
+  let result = spawnWithFiles(host, args, options);
+  if (notStarted(result)) {
+    console.error(`# Wine could not start ${path.basename(host)} (${result.error.message}); starting it again`);
+    result = spawnWithFiles(host, args, options);
+  }
+  if (result.status === null) {
+    result.stderr += `\nno exit status: ${result.error ? result.error.message : `signal ${result.signal}`}`;
+  }
+  return result;
 }
 
 // `body` runs after `const m = require(<the module named by the environment variable>)`;
